@@ -1,0 +1,253 @@
+#include "engine/devices.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/log.hpp"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+int RecordingAudio::CountOf(const std::string& clip) const {
+    return static_cast<int>(std::count_if(played.begin(), played.end(), [&](const Played& p) { return p.clip == clip; }));
+}
+
+int MemoryPrefs::GetInt(const std::string& key, int fallback) const {
+    auto it = values.find(key);
+    return it == values.end() ? fallback : it->second;
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return ss.str();
+}
+
+bool WriteFileAtomically(const fs::path& file, const std::string& data) {
+    std::error_code ec;
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    fs::path tmp = file;
+    tmp += ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            Log("Could not write " + file.string());
+            return false;
+        }
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(tmp, ec);
+            Log("Could not write " + file.string());
+            return false;
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        Log("Could not replace " + file.string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
+    auto text = ReadWholeFile(file_);
+    if (!text) return;  // no file yet: defaults
+    try {
+        auto j = nlohmann::json::parse(*text);
+        if (!j.is_object()) throw std::runtime_error("not a JSON object");
+        for (auto& [k, v] : j.items())
+            if (v.is_number_integer()) values_[k] = v.get<int>();
+    } catch (const std::exception& e) {
+        values_.clear();
+        Log("Preferences file " + file_.string() + " is unreadable, using defaults: " + e.what());
+    }
+}
+
+int FilePrefs::GetInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void FilePrefs::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    nlohmann::json j = nlohmann::json::object();
+    for (auto& [k, v] : values_) j[k] = v;
+    WriteFileAtomically(file_, j.dump(2) + "\n");
+}
+
+FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {}
+
+bool FolderStorage::IsSafeName(const std::string& name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > 200) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    });
+}
+
+bool FolderStorage::Exists(const std::string& name) const {
+    std::error_code ec;
+    return IsSafeName(name) && fs::is_regular_file(folder_ / name, ec);
+}
+
+std::optional<std::string> FolderStorage::Read(const std::string& name) const {
+    if (!IsSafeName(name)) return std::nullopt;
+    return ReadWholeFile(folder_ / name);
+}
+
+bool FolderStorage::Write(const std::string& name, const std::string& data) {
+    if (!IsSafeName(name)) {
+        Log("Refused to write a file with an unsafe name");
+        return false;
+    }
+    return WriteFileAtomically(folder_ / name, data);
+}
+
+AppPaths AppPaths::FromEnvironment() {
+    auto env = [](const char* k) -> std::string {
+        const char* v = std::getenv(k);
+        return v ? v : "";
+    };
+    AppPaths p;
+    if (auto home = env("LUDO_HOME"); !home.empty()) {
+        p.configDir = fs::path(home) / "config";
+        p.dataDir = fs::path(home) / "data";
+        return p;
+    }
+    const fs::path userHome = env("HOME").empty() ? fs::path("/tmp") : fs::path(env("HOME"));
+    const auto config = env("XDG_CONFIG_HOME"), data = env("XDG_DATA_HOME");
+    p.configDir = (config.empty() ? userHome / ".config" : fs::path(config)) / "ludo";
+    p.dataDir = (data.empty() ? userHome / ".local" / "share" : fs::path(data)) / "ludo";
+    return p;
+}
+
+std::optional<std::string> FolderResources::Text(const std::string& name) const {
+    // Resource names are fixed by the game; still, never leave the resource folder.
+    if (name.find("..") != std::string::npos || name.empty() || name.front() == '/') return std::nullopt;
+    return ReadWholeFile(root_ / (name + ".json"));
+}
+
+fs::path FolderResources::FindRoot(const fs::path& executable) {
+    std::error_code ec;
+    std::vector<fs::path> candidates;
+    fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
+    for (int up = 0; up < 4 && !dir.empty(); ++up) {
+        candidates.push_back(dir);
+        candidates.push_back(dir / "share" / "ludo");
+        dir = dir.parent_path();
+    }
+#ifdef LUDO_SOURCE_DIR
+    candidates.push_back(LUDO_SOURCE_DIR);
+#endif
+    for (const auto& c : candidates)
+        if (fs::is_directory(c / "PositionsData", ec)) return c;
+    return candidates.empty() ? fs::path(".") : candidates.front();
+}
+
+std::optional<std::string> MemoryResources::Text(const std::string& name) const {
+    auto it = texts.find(name);
+    if (it == texts.end()) return std::nullopt;
+    return it->second;
+}
+
+bool ILinkOpener::IsWebLink(const std::string& url) {
+    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
+    if (!(starts("https://") || starts("http://"))) return false;
+    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+bool RecordingLinks::Open(const std::string& url) {
+    if (!IsWebLink(url)) {
+        Log("Refused to open a link that is not http or https: " + url);
+        return false;
+    }
+    opened.push_back(url);
+    return true;
+}
+
+namespace {
+std::uint32_t Rotl(std::uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+std::uint64_t SplitMix(std::uint64_t& x) {
+    std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+}  // namespace
+
+void SeededRandom::Seed(std::uint64_t seed) {
+    std::uint64_t x = seed;
+    const std::uint64_t a = SplitMix(x), b = SplitMix(x);
+    s_[0] = static_cast<std::uint32_t>(a), s_[1] = static_cast<std::uint32_t>(a >> 32);
+    s_[2] = static_cast<std::uint32_t>(b), s_[3] = static_cast<std::uint32_t>(b >> 32);
+}
+
+std::uint32_t SeededRandom::Next() {
+    const std::uint32_t result = Rotl(s_[0] + s_[3], 7) + s_[0];
+    const std::uint32_t t = s_[1] << 9;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = Rotl(s_[3], 11);
+    return result;
+}
+
+int SeededRandom::Uniform(int lo, int hi) {
+    if (hi <= lo) return lo;
+    const std::uint64_t range = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+    // Lemire's multiply-and-reject: unbiased for every range.
+    std::uint64_t m = static_cast<std::uint64_t>(Next()) * range;
+    auto low = static_cast<std::uint32_t>(m);
+    if (low < range) {
+        const auto threshold = static_cast<std::uint32_t>((0x100000000ull - range) % range);
+        while (low < threshold) {
+            m = static_cast<std::uint64_t>(Next()) * range;
+            low = static_cast<std::uint32_t>(m);
+        }
+    }
+    return lo + static_cast<int>(m >> 32);
+}
+
+int ScriptedRandom::Uniform(int lo, int hi) {
+    ++draws;
+    if (queue.empty()) return fallback_.Uniform(lo, hi);
+    const int v = queue.front();
+    queue.pop_front();
+    return std::clamp(v, lo, hi);
+}
+
+void MainThreadQueue::Post(std::function<void()> fn) {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(fn));
+}
+
+int MainThreadQueue::Drain() {
+    std::vector<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        jobs.swap(jobs_);
+    }
+    for (auto& j : jobs) j();
+    return static_cast<int>(jobs.size());
+}
+
+bool MainThreadQueue::Empty() const {
+    std::lock_guard lock(mutex_);
+    return jobs_.empty();
+}
+
+}  // namespace engine

@@ -1,0 +1,242 @@
+#pragma once
+// The device interfaces the game uses, with headless implementations for tests and simulation.
+// The SDL2 forms live in src/platform/.
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A sound clip, named; the audio device maps names to loaded samples.
+struct AudioClip {
+    std::string name;
+    friend bool operator==(const AudioClip&, const AudioClip&) = default;
+};
+
+class IAudio {
+public:
+    virtual ~IAudio() = default;
+    // Plays the clip once, overlapping whatever is playing.
+    virtual void PlayOneShot(const AudioClip& clip) = 0;
+    // The app-wide volume, 0 to 1; applies to every sound.
+    virtual void SetGlobalVolume(float volume) = 0;
+    virtual float GlobalVolume() const = 0;
+};
+
+// Records what was played and at which volume.
+class RecordingAudio : public IAudio {
+public:
+    struct Played {
+        std::string clip;
+        float volume;
+    };
+    void PlayOneShot(const AudioClip& clip) override { played.push_back({clip.name, volume_}); }
+    void SetGlobalVolume(float volume) override { volume_ = volume; }
+    float GlobalVolume() const override { return volume_; }
+    int CountOf(const std::string& clip) const;
+    std::vector<Played> played;
+
+private:
+    float volume_ = 1;
+};
+
+// Integer preferences, persisted by the file form.
+class IPrefs {
+public:
+    virtual ~IPrefs() = default;
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual int GetInt(const std::string& key, int fallback) const = 0;
+    virtual void SetInt(const std::string& key, int value) = 0;
+};
+
+class MemoryPrefs : public IPrefs {
+public:
+    bool HasKey(const std::string& key) const override { return values.count(key) != 0; }
+    int GetInt(const std::string& key, int fallback) const override;
+    void SetInt(const std::string& key, int value) override { values[key] = value; }
+    std::map<std::string, int> values;
+};
+
+// Preferences in a JSON file ({"key": int, ...}). An unreadable file gives the defaults and one log
+// line; every write goes to a temporary file that is then renamed over the old one.
+class FilePrefs : public IPrefs {
+public:
+    explicit FilePrefs(std::filesystem::path file);
+    bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+    int GetInt(const std::string& key, int fallback) const override;
+    void SetInt(const std::string& key, int value) override;
+    const std::filesystem::path& Path() const { return file_; }
+
+private:
+    std::filesystem::path file_;
+    std::map<std::string, int> values_;
+};
+
+// Writes `data` to `file` through a temporary file and a rename; false (and a log line) on failure.
+bool WriteFileAtomically(const std::filesystem::path& file, const std::string& data);
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+
+// Files in the app's private storage folder, by plain file name.
+class IStorage {
+public:
+    virtual ~IStorage() = default;
+    virtual bool Exists(const std::string& name) const = 0;
+    virtual std::optional<std::string> Read(const std::string& name) const = 0;
+    virtual bool Write(const std::string& name, const std::string& data) = 0;  // atomic replace
+    virtual std::filesystem::path Folder() const = 0;
+};
+
+class FolderStorage : public IStorage {
+public:
+    explicit FolderStorage(std::filesystem::path folder);
+    bool Exists(const std::string& name) const override;
+    std::optional<std::string> Read(const std::string& name) const override;
+    bool Write(const std::string& name, const std::string& data) override;
+    std::filesystem::path Folder() const override { return folder_; }
+
+    // True for a plain file name of letters, digits, '.', '_' and '-' (no folders, not "." or "..").
+    static bool IsSafeName(const std::string& name);
+
+private:
+    std::filesystem::path folder_;
+};
+
+// Where preferences and private data live: $LUDO_HOME/{config,data} when LUDO_HOME is set,
+// else $XDG_CONFIG_HOME/ludo and $XDG_DATA_HOME/ludo (with the XDG defaults under $HOME).
+struct AppPaths {
+    std::filesystem::path configDir;
+    std::filesystem::path dataDir;
+    static AppPaths FromEnvironment();
+};
+
+// Text resources by name, e.g. "PositionsData/01" is the file PositionsData/01.json under the root.
+class IResources {
+public:
+    virtual ~IResources() = default;
+    virtual std::optional<std::string> Text(const std::string& name) const = 0;
+};
+
+class FolderResources : public IResources {
+public:
+    explicit FolderResources(std::filesystem::path root) : root_(std::move(root)) {}
+    std::optional<std::string> Text(const std::string& name) const override;
+    const std::filesystem::path& Root() const { return root_; }
+    // The folder holding PositionsData/: beside the executable, or in the source tree it was built from.
+    static std::filesystem::path FindRoot(const std::filesystem::path& executable);
+
+private:
+    std::filesystem::path root_;
+};
+
+class MemoryResources : public IResources {
+public:
+    std::optional<std::string> Text(const std::string& name) const override;
+    std::map<std::string, std::string> texts;
+};
+
+// Opening a link in the system browser.
+class ILinkOpener {
+public:
+    virtual ~ILinkOpener() = default;
+    // Only http and https links are opened; anything else is refused with a log line.
+    virtual bool Open(const std::string& url) = 0;
+    static bool IsWebLink(const std::string& url);
+};
+
+class RecordingLinks : public ILinkOpener {
+public:
+    bool Open(const std::string& url) override;
+    std::vector<std::string> opened;
+};
+
+// Uniform random integers.
+class IRandom {
+public:
+    virtual ~IRandom() = default;
+    // A uniformly random integer from lo to hi, both included.
+    virtual int Uniform(int lo, int hi) = 0;
+};
+
+// A fast seedable generator (xoshiro128++) with an unbiased range reduction.
+class SeededRandom : public IRandom {
+public:
+    explicit SeededRandom(std::uint64_t seed = 1) { Seed(seed); }
+    void Seed(std::uint64_t seed);
+    int Uniform(int lo, int hi) override;
+
+private:
+    std::uint32_t Next();
+    std::uint32_t s_[4];
+};
+
+// Hands out queued values; when the queue is empty it falls back to a seeded generator.
+// A queued value outside the asked range is clamped into it.
+class ScriptedRandom : public IRandom {
+public:
+    explicit ScriptedRandom(std::uint64_t fallbackSeed = 1) : fallback_(fallbackSeed) {}
+    void Push(std::initializer_list<int> values) { queue.insert(queue.end(), values); }
+    int Uniform(int lo, int hi) override;
+    std::deque<int> queue;
+    int draws = 0;
+
+private:
+    SeededRandom fallback_;
+};
+
+// Work posted from other threads, run on the main thread once per frame.
+class MainThreadQueue {
+public:
+    void Post(std::function<void()> fn);
+    // Runs everything posted so far (jobs posted while draining wait for the next frame).
+    int Drain();
+    bool Empty() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> jobs_;
+};
+
+// The devices a scene uses. Not owned; the app or the test keeps them alive.
+struct Devices {
+    IAudio* audio = nullptr;
+    IPrefs* prefs = nullptr;
+    IStorage* storage = nullptr;
+    IResources* resources = nullptr;
+    ILinkOpener* links = nullptr;
+    IRandom* random = nullptr;
+    MainThreadQueue* mainThread = nullptr;
+    int screenWidth = 540;   // pixels
+    int screenHeight = 960;  // pixels
+};
+
+// A complete headless set of devices, for tests and simulation.
+struct HeadlessDevices {
+    RecordingAudio audio;
+    MemoryPrefs prefs;
+    MemoryResources noResources;
+    RecordingLinks links;
+    ScriptedRandom random;
+    MainThreadQueue mainThread;
+    IStorage* storage = nullptr;
+    IResources* resources = &noResources;
+    Devices Get() {
+        Devices d;
+        d.audio = &audio;
+        d.prefs = &prefs;
+        d.storage = storage;
+        d.resources = resources;
+        d.links = &links;
+        d.random = &random;
+        d.mainThread = &mainThread;
+        return d;
+    }
+};
+
+}  // namespace engine

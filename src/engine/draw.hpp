@@ -1,0 +1,27 @@
+#pragma once
+// What a frame draws, in order, independent of any graphics library. The platform renders it.
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+
+namespace engine {
+
+class Scene;
+class UIText;
+
+struct DrawItem {
+    enum class Kind { Sprite, Image, Text };
+    Kind kind = Kind::Sprite;
+    std::string image;  // asset path of the picture (sprites and images)
+    // Maps the unit square [-0.5, 0.5]² onto the canvas (reference pixels, centre origin, y up).
+    Transform2D transform;
+    Color color{1, 1, 1, 1};
+    const UIText* text = nullptr;  // for Kind::Text; the transform maps the text's rectangle
+};
+
+// World sprites by sorting layer, order in layer and tree order; then each active canvas by its
+// sorting order, its images and texts in tree order.
+void BuildDrawList(const Scene& scene, std::vector<DrawItem>& out);
+
+}  // namespace engine

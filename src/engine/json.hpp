@@ -1,0 +1,33 @@
+#pragma once
+// Mapping plain records to and from JSON. A record declares its fields with nlohmann's
+// NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE (keys in field order) and these helpers do the rest.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/log.hpp"
+
+namespace engine {
+
+// Compact JSON (no spaces or line breaks), keys in the record's field order.
+template <typename T>
+std::string ToCompactJson(const T& record) {
+    nlohmann::ordered_json j = record;
+    return j.dump();
+}
+
+// Parses `text` as a T. Malformed text, or text of another shape, gives std::nullopt and one log
+// line naming `what` (for example the resource name).
+template <typename T>
+std::optional<T> ParseRecord(std::string_view text, std::string_view what) {
+    try {
+        auto j = nlohmann::json::parse(text);
+        return j.get<T>();
+    } catch (const std::exception& e) {
+        Log("Could not read " + std::string(what) + ": " + e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace engine

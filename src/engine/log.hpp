@@ -1,0 +1,41 @@
+#pragma once
+// The game's log. Lines go to stderr by default; tests capture them.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Writes one line. Safe to call from any thread.
+void Log(std::string_view line);
+
+// Replaces where lines go for as long as the object lives (nested captures stack).
+class LogSink {
+public:
+    explicit LogSink(std::function<void(std::string_view)> sink);
+    ~LogSink();
+    LogSink(const LogSink&) = delete;
+    LogSink& operator=(const LogSink&) = delete;
+
+private:
+    std::function<void(std::string_view)> previous_;
+};
+
+// Collects every line logged while it lives; thread-safe.
+class LogCapture {
+public:
+    LogCapture();
+    std::vector<std::string> Lines() const;
+    bool Contains(std::string_view text) const;  // some line contains text
+    int Count(std::string_view line) const;      // lines equal to line
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    LogSink sink_;
+};
+
+}  // namespace engine

@@ -1,0 +1,308 @@
+#include "engine/scene.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/sprite.hpp"
+#include "engine/tap.hpp"
+#include "engine/ui.hpp"
+#include "engine/view.hpp"
+
+namespace engine {
+
+// ---- Component -------------------------------------------------------------------------------
+
+RoutineId Component::StartRoutine(Routine routine) {
+    Scene& s = scene();
+    return s.scheduler().Start(this, std::move(routine), s.Time());
+}
+
+void Component::StopRoutine(RoutineId id) { scene().scheduler().Stop(id); }
+
+void Component::StopAllRoutines() { scene().scheduler().StopAll(this); }
+
+// ---- SceneObject -----------------------------------------------------------------------------
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+bool SceneObject::ActiveInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->active_ || o->destroyed_) return false;
+    return true;
+}
+
+void SceneObject::ForEachComponent(const std::function<void(Component&)>& fn) {
+    for (auto& c : components_) fn(*c);
+    for (auto& ch : children_) ch->ForEachComponent(fn);
+}
+
+void SceneObject::PropagateActive(bool wasActive) {
+    const bool now = ActiveInHierarchy();
+    if (now == wasActive) return;
+    // Descendants whose own flag is off were inactive before and stay so.
+    std::function<void(SceneObject&, bool)> walk = [&](SceneObject& o, bool top) {
+        if (!top && !o.active_) return;
+        for (auto& c : o.components_) {
+            if (!c->awoken_) continue;
+            if (now) c->OnEnable(); else c->OnDisable();
+        }
+        for (auto& ch : o.children_) walk(*ch, false);
+    };
+    walk(*this, true);
+}
+
+void SceneObject::SetActive(bool active) {
+    if (active == active_) return;
+    const bool before = ActiveInHierarchy();
+    active_ = active;
+    PropagateActive(before);
+}
+
+SceneObject* SceneObject::Child(int index) const {
+    if (index < 0 || index >= ChildCount()) return nullptr;
+    return children_[index].get();
+}
+
+SceneObject* SceneObject::FindChild(const std::string& name) const {
+    for (const auto& ch : children_)
+        if (ch->name_ == name) return ch.get();
+    return nullptr;
+}
+
+SceneObject* SceneObject::FindDescendant(const std::string& name) {
+    if (name_ == name) return this;
+    for (auto& ch : children_)
+        if (auto* f = ch->FindDescendant(name)) return f;
+    return nullptr;
+}
+
+void SceneObject::SetParent(SceneObject* parent) {
+    if (!parent) parent = &scene_->Root();
+    if (parent == parent_) return;
+    for (SceneObject* p = parent; p; p = p->parent_)
+        if (p == this) return;  // never under its own descendant
+    const bool was = ActiveInHierarchy();
+    std::unique_ptr<SceneObject> self;
+    if (parent_) {
+        auto& sib = parent_->children_;
+        auto it = std::find_if(sib.begin(), sib.end(), [this](const auto& p) { return p.get() == this; });
+        self = std::move(*it);
+        sib.erase(it);
+    }
+    parent_ = parent;
+    parent->children_.push_back(std::move(self));
+    PropagateActive(was);
+}
+
+Transform2D SceneObject::LocalMatrix() const {
+    return Transform2D::TRS(localPosition.xy(), rotation, {localScale.x, localScale.y});
+}
+
+Transform2D SceneObject::WorldMatrix() const {
+    Transform2D m = LocalMatrix();
+    for (const SceneObject* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+    return m;
+}
+
+void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    components_.push_back(std::move(c));
+}
+
+// ---- Scene -----------------------------------------------------------------------------------
+
+Scene::Scene(Devices devices, std::string name)
+    : devices_(devices), name_(std::move(name)), tweens_(&time_), root_(std::make_unique<SceneObject>(*this, "")) {}
+
+Scene::~Scene() = default;
+
+SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
+    if (!parent) parent = root_.get();
+    auto obj = std::make_unique<SceneObject>(*this, std::move(name));
+    SceneObject& ref = *obj;
+    obj->parent_ = parent;
+    parent->children_.push_back(std::move(obj));
+    return ref;
+}
+
+SceneObject& Scene::Instantiate(const ObjectTemplate& tmpl, SceneObject* parent) {
+    SceneObject& obj = tmpl(*this, parent);
+    if (begun_) Wake(obj);
+    return obj;
+}
+
+void Scene::Wake(SceneObject& obj) {
+    std::vector<Component*> fresh;
+    obj.ForEachComponent([&](Component& c) {
+        if (!c.awoken_) fresh.push_back(&c);
+    });
+    for (auto* c : fresh) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    for (auto* c : fresh)
+        if (c->object_->ActiveInHierarchy()) c->OnEnable();
+}
+
+void Scene::Begin() {
+    begun_ = true;
+    Wake(*root_);
+}
+
+void Scene::DestroyTree(SceneObject& obj) {
+    for (auto& ch : obj.children_) DestroyTree(*ch);
+    tweens_.Cancel(obj);
+    for (auto& c : obj.components_) scheduler_.StopAll(c.get());
+    for (auto& c : obj.components_)
+        if (c->awoken_) c->OnDestroy();
+    obj.destroyed_ = true;
+}
+
+void Scene::Destroy(SceneObject& obj) {
+    if (obj.destroyed_ || &obj == root_.get()) return;
+    if (obj.ActiveInHierarchy()) {
+        obj.ForEachComponent([](Component& c) {
+            if (c.awoken_ && c.object_->ActiveInHierarchy()) c.OnDisable();
+        });
+    }
+    DestroyTree(obj);
+    auto& sib = obj.parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == &obj; });
+    if (it != sib.end()) {
+        graveyard_.push_back(std::move(*it));
+        sib.erase(it);
+    }
+}
+
+SceneObject* Scene::Find(const std::string& name, bool activeOnly) const {
+    std::function<SceneObject*(SceneObject&)> walk = [&](SceneObject& o) -> SceneObject* {
+        if (activeOnly && !o.ActiveInHierarchy() && &o != root_.get()) return nullptr;
+        if (&o != root_.get() && o.Name() == name) return &o;
+        for (auto& ch : o.children_)
+            if (auto* f = walk(*ch)) return f;
+        return nullptr;
+    };
+    return walk(*root_);
+}
+
+void Scene::CollectActive(SceneObject& obj, std::vector<Component*>& out) {
+    if (!obj.active_ || obj.destroyed_) return;
+    for (auto& c : obj.components_) out.push_back(c.get());
+    for (auto& ch : obj.children_) CollectActive(*ch, out);
+}
+
+void Scene::Step(double dt) {
+    if (!begun_) Begin();
+    time_ += dt * timeScale;
+    if (devices_.mainThread) devices_.mainThread->Drain();
+
+    keysThisFrame_ = std::move(pendingKeys_);
+    pendingKeys_.clear();
+    auto taps = std::move(pendingTaps_);
+    pendingTaps_.clear();
+    for (Vec2 t : taps) Tap(t);
+
+    // Components added outside a template since the last step are woken now.
+    Wake(*root_);
+    std::vector<Component*> active;
+    CollectActive(*root_, active);
+    for (auto* c : active) {
+        if (!c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+    for (auto* c : active)
+        if (c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->Update();
+
+    scheduler_.RunDue(time_);
+    tweens_.Update();
+    graveyard_.clear();
+    ++frames_;
+}
+
+void Scene::Advance(double seconds, double step) {
+    const double n = seconds / step;
+    long steps = std::lround(n);
+    if (std::fabs(n - static_cast<double>(steps)) > 1e-6) steps = static_cast<long>(std::ceil(n));
+    for (long i = 0; i < steps; ++i) Step(step);
+}
+
+bool Scene::KeyPressed(const std::string& key) const {
+    return std::find(keysThisFrame_.begin(), keysThisFrame_.end(), key) != keysThisFrame_.end();
+}
+
+int Scene::SortingLayerIndex(const std::string& name) const {
+    for (size_t i = 0; i < sortingLayers.size(); ++i)
+        if (sortingLayers[i] == name) return static_cast<int>(i);
+    return 0;
+}
+
+Vec2 Scene::ReferenceToCanvas(Vec2 px) { return {px.x - kReferenceWidth / 2, kReferenceHeight / 2 - px.y}; }
+Vec2 Scene::CanvasToReference(Vec2 c) { return {c.x + kReferenceWidth / 2, kReferenceHeight / 2 - c.y}; }
+Vec2 Scene::CanvasToWorld(Vec2 c) { return {c.x / kPixelsPerUnit, c.y / kPixelsPerUnit}; }
+Vec2 Scene::WorldToCanvas(Vec2 w) { return {w.x * kPixelsPerUnit, w.y * kPixelsPerUnit}; }
+
+int Scene::DrawRankOf(const SceneObject& obj) const {
+    // Highest draw key among the object's sprites: layer, then order in layer (tree order breaks ties
+    // at the caller).
+    int best = -1;
+    std::vector<SpriteRenderer*> sprites;
+    obj.GetComponentsInChildren(sprites);
+    for (auto* s : sprites) {
+        if (!s->gameObject().ActiveInHierarchy()) continue;
+        best = std::max(best, SortingLayerIndex(s->sortingLayer) * 100000 + s->orderInLayer);
+    }
+    return best;
+}
+
+std::string Scene::Tap(Vec2 referencePixel) {
+    const Vec2 c = ReferenceToCanvas(referencePixel);
+
+    // UI: canvases from the highest sorting order down; within one, the last drawn element first.
+    std::vector<Canvas*> canvases;
+    root_->GetComponentsInChildren(canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    for (Canvas* canvas : canvases) {
+        if (!canvas->gameObject().ActiveInHierarchy()) continue;
+        std::vector<UIRect*> rects;
+        canvas->gameObject().GetComponentsInChildren(rects);
+        for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
+            SceneObject& o = (*it)->gameObject();
+            if (!o.ActiveInHierarchy() || !(*it)->Contains(c)) continue;
+            if (auto* b = o.GetComponent<UIButton>(); b && b->interactable) {
+                b->Click();
+                return "ui:" + o.Name();
+            }
+            if (auto* t = o.GetComponent<UIToggle>(); t && t->interactable) {
+                t->Click();
+                return "ui:" + o.Name();
+            }
+            if (auto* img = o.GetComponent<UIImage>(); img && img->raycastTarget) return "ui:" + o.Name();
+        }
+    }
+
+    // World: the topmost enabled tap area under the point.
+    const Vec2 w = CanvasToWorld(c);
+    std::vector<TapArea*> areas;
+    root_->GetComponentsInChildren(areas);
+    TapArea* best = nullptr;
+    int bestRank = -2;
+    for (TapArea* a : areas) {  // tree order: a later area wins a tie
+        if (!a->enabled || !a->gameObject().ActiveInHierarchy() || !a->Contains(w)) continue;
+        const int rank = DrawRankOf(a->gameObject());
+        if (rank >= bestRank) {
+            best = a;
+            bestRank = rank;
+        }
+    }
+    if (!best) return "";
+    const std::string name = best->gameObject().Name();
+    if (best->onTap) best->onTap();
+    return "area:" + name;
+}
+
+}  // namespace engine

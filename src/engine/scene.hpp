@@ -1,0 +1,243 @@
+#pragma once
+// Scene objects and components.
+//
+// A SceneObject has a name, an active flag, a parent, ordered children, a local position (x, y, z),
+// a local scale and a rotation about the screen axis in degrees (counter-clockwise positive), and owns
+// its components. References between components are plain pointers filled by the scene builder.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/routine.hpp"
+
+namespace engine {
+
+class Scene;
+class SceneObject;
+
+// Base of every component. Hooks, each optional:
+class Component {
+public:
+    virtual ~Component() = default;
+
+    // Once, when the scene starts, or when an object is created from a template in a running scene.
+    virtual void Awake() {}
+    // Each time the object becomes active in the hierarchy (and once after Awake if it is active).
+    virtual void OnEnable() {}
+    // Each time the object stops being active in the hierarchy, and before OnDestroy.
+    virtual void OnDisable() {}
+    // Once, at the start of the first frame step in which the object is active in the hierarchy.
+    virtual void Start() {}
+    // Every frame step while the object is active in the hierarchy, after input and before routines.
+    virtual void Update() {}
+    // Once, when the object is destroyed; its routines are already stopped.
+    virtual void OnDestroy() {}
+
+    SceneObject& gameObject() const { return *object_; }
+    Scene& scene() const;
+
+    // Timed routines owned by this component.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+private:
+    friend class SceneObject;
+    friend class Scene;
+    SceneObject* object_ = nullptr;
+    bool awoken_ = false;
+    bool started_ = false;
+};
+
+class SceneObject {
+public:
+    SceneObject(Scene& scene, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    Scene& scene() const { return *scene_; }
+
+    bool ActiveSelf() const { return active_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active);
+    bool IsDestroyed() const { return destroyed_; }
+
+    // Parent and children.
+    SceneObject* Parent() const { return parent_; }
+    // Moves this object under `parent` (nullptr: the scene root), keeping local values as they are.
+    void SetParent(SceneObject* parent);
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    SceneObject* Child(int index) const;
+    const std::vector<std::unique_ptr<SceneObject>>& Children() const { return children_; }
+    SceneObject* FindChild(const std::string& name) const;  // direct child by name
+    SceneObject* FindDescendant(const std::string& name);   // this object or a descendant, depth first
+
+    // Local transform.
+    Vec3 localPosition{0, 0, 0};
+    Vec3 localScale{1, 1, 1};
+    float rotation = 0;  // degrees about the screen axis
+
+    Transform2D LocalMatrix() const;
+    Transform2D WorldMatrix() const;
+    Vec2 WorldPosition() const { return WorldMatrix().Translation(); }
+
+    // Components.
+    template <typename T, typename... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        AttachComponent(std::move(c));
+        return ref;
+    }
+    template <typename T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    // On this object or a descendant, depth first (inactive ones included).
+    template <typename T>
+    T* GetComponentInChildren() const {
+        if (auto* p = GetComponent<T>()) return p;
+        for (const auto& ch : children_)
+            if (auto* p = ch->GetComponentInChildren<T>()) return p;
+        return nullptr;
+    }
+    template <typename T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (const auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+        for (const auto& ch : children_) ch->GetComponentsInChildren(out);
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+private:
+    friend class Scene;
+    void AttachComponent(std::unique_ptr<Component> c);
+    void PropagateActive(bool wasActive);
+    void ForEachComponent(const std::function<void(Component&)>& fn);
+
+    Scene* scene_;
+    std::string name_;
+    bool active_ = true;
+    bool destroyed_ = false;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Creating from a template: a function that builds the object (and its children and components)
+// under the given parent. The scene calls it and then wakes the new components.
+using ObjectTemplate = std::function<SceneObject&(Scene& scene, SceneObject* parent)>;
+
+}  // namespace engine
+
+#include "engine/devices.hpp"
+#include "engine/tween.hpp"
+
+namespace engine {
+
+class TapArea;
+
+// The one scene: object tree, clock, routines, tweens, sorting layers, input and devices.
+//
+// Frame step: time advances → main-thread queue drained → taps and keys delivered → Start hooks →
+// Update hooks → due routines → tweens → destroyed objects freed. Drawing happens after the step.
+class Scene {
+public:
+    explicit Scene(Devices devices = {}, std::string name = "Game");
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name_; }
+    Devices& devices() { return devices_; }
+    const Devices& devices() const { return devices_; }
+
+    // Objects.
+    SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+    SceneObject& Instantiate(const ObjectTemplate& tmpl, SceneObject* parent = nullptr);
+    // Destroys the object and its children at once for the game (inactive, tweens cancelled,
+    // routines stopped, OnDestroy called); the memory is freed at the end of the frame step.
+    void Destroy(SceneObject& obj);
+    SceneObject& Root() { return *root_; }
+    const SceneObject& Root() const { return *root_; }
+    // The first object with this name, depth first; with activeOnly, only objects active in the hierarchy.
+    SceneObject* Find(const std::string& name, bool activeOnly = false) const;
+
+    // Wakes every component (Awake, then OnEnable for active objects). Start hooks run in the next step.
+    void Begin();
+    bool Begun() const { return begun_; }
+
+    // Clock.
+    double Time() const { return time_; }
+    float timeScale = 1;
+    // One frame step of `dt` real seconds (scaled by timeScale).
+    void Step(double dt);
+    // Fixed steps of `step` seconds until `seconds` have passed.
+    void Advance(double seconds, double step = 1.0 / 60.0);
+    std::uint64_t FrameCount() const { return frames_; }
+
+    Scheduler& scheduler() { return scheduler_; }
+    Tweens& tweens() { return tweens_; }
+    const Tweens& tweens() const { return tweens_; }
+
+    // Sorting layers, back to front.
+    std::vector<std::string> sortingLayers{"Default"};
+    int SortingLayerIndex(const std::string& name) const;
+
+    // Input, in reference pixels with the origin at the top left and y down (as on a screen).
+    void QueueTap(Vec2 referencePixel) { pendingTaps_.push_back(referencePixel); }
+    void QueueKey(std::string key) { pendingKeys_.push_back(std::move(key)); }
+    // Delivers a tap now: UI controls first, then the topmost enabled tap area. Returns what took it
+    // ("ui:<object name>", "area:<object name>" or "" when nothing did).
+    std::string Tap(Vec2 referencePixel);
+    // Keys that went down in the current frame step ("space", "return", "escape", "1", "p", ...).
+    bool KeyPressed(const std::string& key) const;
+
+    // Conversions between reference pixels (top-left origin), canvas points (centre origin, y up)
+    // and world units.
+    static Vec2 ReferenceToCanvas(Vec2 px);
+    static Vec2 CanvasToReference(Vec2 c);
+    static Vec2 CanvasToWorld(Vec2 c);
+    static Vec2 WorldToCanvas(Vec2 w);
+
+    // Quitting the app (the platform loop watches this).
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    // Draw rank of every sprite renderer and tap area in draw order; used by tap delivery and drawing.
+    int DrawRankOf(const SceneObject& obj) const;
+
+private:
+    friend class SceneObject;
+    void Wake(SceneObject& obj);
+    void CollectActive(SceneObject& obj, std::vector<Component*>& out);
+    void DestroyTree(SceneObject& obj);
+
+    Devices devices_;
+    std::string name_;
+    double time_ = 0;
+    std::uint64_t frames_ = 0;
+    bool begun_ = false;
+    bool quitRequested_ = false;
+    Tweens tweens_;
+    std::unique_ptr<SceneObject> root_;
+    std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    // Declared last so that routines end before the objects their locals may point at.
+    Scheduler scheduler_;
+    std::vector<Vec2> pendingTaps_;
+    std::vector<std::string> pendingKeys_;
+    std::vector<std::string> keysThisFrame_;
+};
+
+inline Scene& Component::scene() const { return object_->scene(); }
+
+}  // namespace engine

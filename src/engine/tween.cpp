@@ -1,0 +1,168 @@
+#include "engine/tween.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene.hpp"
+
+namespace engine {
+
+namespace {
+float NormalizeDegrees(float d) {
+    float r = std::fmod(d, 360.0f);
+    if (r < 0) r += 360.0f;
+    return r;
+}
+}  // namespace
+
+float Tweens::NearerEndAngle(float from, float requested) {
+    const float moved = requested + (from > requested ? 360.0f : -360.0f);
+    return std::fabs(moved - from) < std::fabs(requested - from) ? moved : requested;
+}
+
+Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float* to, int n, float seconds) {
+    Tween& t = tweens_.emplace_back();
+    t.id_ = nextId_++;
+    t.kind_ = kind;
+    t.owner_ = &obj;
+    std::copy(to, to + n, t.to_);
+    t.startTime_ = *clock_;
+    t.duration_ = std::max(0.0f, seconds);
+    return t;
+}
+
+Tween& Tweens::MoveLocal(SceneObject& obj, Vec3 to, float seconds) {
+    const float v[3] = {to.x, to.y, to.z};
+    return Add(Tween::Kind::MoveLocal, obj, v, 3, seconds);
+}
+
+Tween& Tweens::Scale(SceneObject& obj, Vec3 to, float seconds) {
+    const float v[3] = {to.x, to.y, to.z};
+    return Add(Tween::Kind::Scale, obj, v, 3, seconds);
+}
+
+Tween& Tweens::RotateTo(SceneObject& obj, float degrees, float seconds) {
+    return Add(Tween::Kind::RotateTo, obj, &degrees, 1, seconds);
+}
+
+Tween& Tweens::RotateBy(SceneObject& obj, float degrees, float seconds) {
+    return Add(Tween::Kind::RotateBy, obj, &degrees, 1, seconds);
+}
+
+Tween& Tweens::ColorTo(SceneObject& obj, Color& target, Color to, float seconds) {
+    const float v[4] = {to.r, to.g, to.b, to.a};
+    Tween& t = Add(Tween::Kind::Color, obj, v, 4, seconds);
+    t.color_ = &target;
+    return t;
+}
+
+void Tweens::Capture(Tween& t) {
+    SceneObject& o = *t.owner_;
+    switch (t.kind_) {
+        case Tween::Kind::MoveLocal:
+            t.from_[0] = o.localPosition.x, t.from_[1] = o.localPosition.y, t.from_[2] = o.localPosition.z;
+            break;
+        case Tween::Kind::Scale:
+            t.from_[0] = o.localScale.x, t.from_[1] = o.localScale.y, t.from_[2] = o.localScale.z;
+            break;
+        case Tween::Kind::RotateTo:
+            // The start angle reads as 0 to 360, as a stored orientation does.
+            o.rotation = NormalizeDegrees(o.rotation);
+            t.from_[0] = o.rotation;
+            t.to_[0] = NearerEndAngle(o.rotation, t.to_[0]);
+            break;
+        case Tween::Kind::RotateBy:
+            t.from_[0] = o.rotation;
+            t.to_[0] = o.rotation + t.to_[0];
+            break;
+        case Tween::Kind::Color:
+            t.from_[0] = t.color_->r, t.from_[1] = t.color_->g, t.from_[2] = t.color_->b, t.from_[3] = t.color_->a;
+            break;
+    }
+    t.captured_ = true;
+}
+
+void Tweens::Apply(Tween& t, float e) {
+    auto lerp = [&](int i) { return t.from_[i] + (t.to_[i] - t.from_[i]) * e; };
+    SceneObject& o = *t.owner_;
+    switch (t.kind_) {
+        case Tween::Kind::MoveLocal: o.localPosition = {lerp(0), lerp(1), lerp(2)}; break;
+        case Tween::Kind::Scale: o.localScale = {lerp(0), lerp(1), lerp(2)}; break;
+        case Tween::Kind::RotateTo:
+        case Tween::Kind::RotateBy: o.rotation = lerp(0); break;
+        case Tween::Kind::Color: *t.color_ = {lerp(0), lerp(1), lerp(2), lerp(3)}; break;
+    }
+}
+
+void Tweens::Finish(Tween& t) {
+    if (!t.captured_) Capture(t);
+    Apply(t, ease::Evaluate(t.ease_, 1.0f));
+    t.done_ = true;
+}
+
+void Tweens::Update() {
+    const double now = *clock_;
+    ++updating_;
+    // Tweens started by completion callbacks are appended and first update in the next step.
+    const size_t count = tweens_.size();
+    auto it = tweens_.begin();
+    for (size_t i = 0; i < count && it != tweens_.end(); ++i, ++it) {
+        Tween& t = *it;
+        if (t.done_) continue;
+        const double elapsed = now - t.startTime_ - t.delay_;
+        if (elapsed < -1e-9) continue;
+        if (!t.captured_) Capture(t);
+        if (t.duration_ <= 0) {
+            Finish(t);
+            if (t.onComplete_) t.onComplete_();
+            continue;
+        }
+        double progress = std::max(0.0, elapsed) / t.duration_;
+        if (t.loop_) {
+            progress -= std::floor(progress + 1e-9);
+            Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
+            continue;
+        }
+        if (progress >= 1.0 - 1e-9) {
+            Finish(t);
+            if (t.onComplete_) t.onComplete_();
+        } else {
+            Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
+        }
+    }
+    --updating_;
+    if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+}
+
+bool Tweens::IsTweening(const SceneObject& obj) const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return !t.done_ && t.owner_ == &obj; });
+}
+
+void Tweens::Cancel(const SceneObject& obj) {
+    for (auto& t : tweens_)
+        if (t.owner_ == &obj) t.done_ = true;
+    if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+}
+
+void Tweens::CancelAll(bool runCompletion) {
+    // Only the tweens running now are cancelled: tweens that their callbacks start survive.
+    std::vector<Tween*> current;
+    for (auto& t : tweens_)
+        if (!t.done_) current.push_back(&t);
+    for (Tween* t : current) t->done_ = true;
+    ++updating_;  // keep the list intact while callbacks run
+    if (runCompletion) {
+        for (Tween* t : current) {
+            Finish(*t);
+            if (t->onComplete_) t->onComplete_();
+        }
+    }
+    --updating_;
+    if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+}
+
+int Tweens::Count() const {
+    return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.done_; }));
+}
+
+}  // namespace engine

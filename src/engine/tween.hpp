@@ -1,0 +1,96 @@
+#pragma once
+// The tween engine: moves, scales, turns and colours scene objects over time.
+//
+//   scene.tweens().MoveLocal(obj, {1, 2, 0}, 0.3f).SetEase(Ease::OutCirc).OnComplete([] { ... });
+//
+// Tweens read the scene clock: a tween started during a frame first updates in that frame's tween
+// step with zero elapsed time. The start value is taken when the tween first updates after its
+// delay, so a tween started on the same property as a running one continues from where that one
+// leaves the property. Tweens update in the order they were started; the one started last on a
+// property therefore decides its end value.
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <vector>
+
+#include "engine/ease.hpp"
+#include "engine/math.hpp"
+
+namespace engine {
+
+class SceneObject;
+
+using TweenId = std::uint64_t;
+
+class Tween {
+public:
+    enum class Kind { MoveLocal, Scale, RotateTo, RotateBy, Color };
+
+    Tween& SetEase(Ease e) { ease_ = e; return *this; }
+    Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
+    // Endless restart loop: every repeat starts again from the start value.
+    Tween& SetLoop() { loop_ = true; return *this; }
+    Tween& OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return *this; }
+
+    TweenId Id() const { return id_; }
+    SceneObject* Owner() const { return owner_; }
+    Kind GetKind() const { return kind_; }
+    float Duration() const { return duration_; }
+
+private:
+    friend class Tweens;
+    TweenId id_ = 0;
+    Kind kind_ = Kind::MoveLocal;
+    SceneObject* owner_ = nullptr;
+    Color* color_ = nullptr;  // target of a colour tween, owned by a component of owner_
+    float to_[4] = {0, 0, 0, 0};
+    float from_[4] = {0, 0, 0, 0};
+    bool captured_ = false;
+    double startTime_ = 0;
+    float duration_ = 0;
+    float delay_ = 0;
+    Ease ease_ = Ease::Linear;
+    bool loop_ = false;
+    bool done_ = false;
+    std::function<void()> onComplete_;
+};
+
+class Tweens {
+public:
+    // `now` is read from this clock whenever a tween is started or updated.
+    explicit Tweens(const double* clock) : clock_(clock) {}
+
+    Tween& MoveLocal(SceneObject& obj, Vec3 to, float seconds);
+    Tween& Scale(SceneObject& obj, Vec3 to, float seconds);
+    // Turn about the screen axis to an angle (degrees). A requested end angle is first moved by one
+    // turn towards the start angle when that brings it nearer: from 0, -720 becomes -360.
+    Tween& RotateTo(SceneObject& obj, float degrees, float seconds);
+    // Turn about the screen axis by an angle (degrees, positive is counter-clockwise).
+    Tween& RotateBy(SceneObject& obj, float degrees, float seconds);
+    // Tween a colour owned by a component of obj (a sprite's tint, a UI image's colour).
+    Tween& ColorTo(SceneObject& obj, Color& target, Color to, float seconds);
+
+    bool IsTweening(const SceneObject& obj) const;
+    void Cancel(const SceneObject& obj);  // without completion callbacks
+    void CancelAll(bool runCompletion);
+    int Count() const;
+
+    // Advances every tween to the clock's time; finished tweens run their completion callback.
+    void Update();
+
+    // The end angle that RotateTo actually uses from a start angle.
+    static float NearerEndAngle(float fromDegrees, float requested);
+
+private:
+    Tween& Add(Tween::Kind kind, SceneObject& obj, const float* to, int n, float seconds);
+    void Capture(Tween& t);
+    void Apply(Tween& t, float eased);
+    void Finish(Tween& t);
+
+    const double* clock_;
+    std::list<Tween> tweens_;
+    TweenId nextId_ = 1;
+    int updating_ = 0;
+};
+
+}  // namespace engine

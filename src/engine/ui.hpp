@@ -1,0 +1,93 @@
+#pragma once
+// The UI toolkit: a screen-space canvas of 480 x 854 reference pixels with images, texts, buttons and
+// toggles. UI objects live under an object carrying a Canvas; an object's local position is the
+// centre of its rectangle relative to its parent's centre, in reference pixels, y up.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+
+namespace engine {
+
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;  // canvases with a higher order draw on top and get taps first
+};
+
+class UIRect : public Component {
+public:
+    Vec2 size{100, 100};  // reference pixels
+    // Whether a canvas point (reference pixels, centre origin, y up) falls inside the rectangle.
+    bool Contains(Vec2 canvasPoint) const;
+    Vec2 CentreCanvas() const;
+};
+
+class UIImage : public Component {
+public:
+    Sprite sprite;          // drawn to fill the object's UIRect
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;  // an image that is hit takes the tap even without a control
+};
+
+struct TextRun {
+    std::string text;
+    Color color;
+    friend bool operator==(const TextRun&, const TextRun&) = default;
+};
+
+// Splits text with inline <color=#RRGGBBAA>...</color> (or #RRGGBB) mark-up into coloured runs.
+// Text outside any tag has the base colour; tags nest; a malformed tag is kept as plain text.
+std::vector<TextRun> ParseColorMarkup(const std::string& text, Color base);
+
+class UIText : public Component {
+public:
+    enum class Align { Left, Center, Right };
+    std::string text;
+    float fontSize = 24;  // reference pixels
+    Color color{0, 0, 0, 1};
+    Align align = Align::Center;
+    bool bold = false;
+    std::vector<TextRun> Runs() const { return ParseColorMarkup(text, color); }
+};
+
+class UIButton : public Component {
+public:
+    bool interactable = true;
+    std::vector<std::function<void()>> onClick;
+    void Click();
+};
+
+class UIToggle;
+
+// Keeps at most one of its toggles on.
+class ToggleGroup : public Component {
+public:
+    bool allowSwitchOff = false;
+    std::vector<UIToggle*> toggles;
+    void NotifyOn(UIToggle& on);
+};
+
+class UIToggle : public Component {
+public:
+    ToggleGroup* group = nullptr;
+    SceneObject* checkmark = nullptr;  // shown while the toggle is on
+    bool interactable = true;
+    std::vector<std::function<void(UIToggle&)>> onValueChanged;
+
+    bool IsOn() const { return isOn_; }
+    // Sets the value; a change fires onValueChanged, and turning on turns the group's other toggles off.
+    void SetIsOn(bool on);
+    // Sets the value without events (for the scene builder).
+    void SetIsOnWithoutNotify(bool on);
+    // A tap: turns the toggle on, or off where the group allows it.
+    void Click();
+    void Awake() override;
+
+private:
+    bool isOn_ = false;
+};
+
+}  // namespace engine
