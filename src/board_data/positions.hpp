@@ -1,0 +1,54 @@
+#pragma once
+// Position records: where every home spot and cell of the board lies, and each corner's path.
+// Coordinates are board units, local to the object that holds the pieces.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/json.hpp"
+#include "engine/math.hpp"
+
+namespace engine {
+class IResources;
+}
+
+namespace ludo {
+
+struct CustomVector {
+    float x = 0;
+    float y = 0;
+    CustomVector() = default;
+    explicit CustomVector(engine::Vec2 v) : x(v.x), y(v.y) {}
+    engine::Vec2 Position() const { return {x, y}; }
+};
+
+struct HomePositionsOnBoard {
+    std::vector<CustomVector> homePositions;  // entry k: home spot of piece k
+};
+
+struct MovablePositionsOnBoard {
+    std::vector<CustomVector> movablePositions;  // index: global index of the cell
+};
+
+struct PlayerPath {
+    std::vector<int> movablePositionIndex;  // entry p: global index of path index p (0 start, 56 destination)
+};
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(CustomVector, x, y)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(HomePositionsOnBoard, homePositions)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(MovablePositionsOnBoard, movablePositions)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PlayerPath, movablePositionIndex)
+
+// The resource folder and names: "PositionsData/" + "MovableBoardPositions", "01".."04", "1".."4".
+inline constexpr const char* kPositionsFolder = "PositionsData/";
+inline constexpr const char* kMovableBoardPositions = "MovableBoardPositions";
+inline std::string HomeResourceName(int corner) { return "0" + std::to_string(corner); }
+inline std::string PathResourceName(int corner) { return std::to_string(corner); }
+
+// Loads and parses one position resource (name without the folder). A missing or malformed
+// resource gives std::nullopt and one log line naming the resource.
+std::optional<HomePositionsOnBoard> LoadHomePositions(const engine::IResources& res, const std::string& name);
+std::optional<MovablePositionsOnBoard> LoadMovablePositions(const engine::IResources& res, const std::string& name);
+std::optional<PlayerPath> LoadPlayerPath(const engine::IResources& res, const std::string& name);
+
+}  // namespace ludo

@@ -1,0 +1,16 @@
+#pragma once
+// Everything of the engine in one include.
+#include "engine/audio.hpp"
+#include "engine/devices.hpp"
+#include "engine/draw.hpp"
+#include "engine/ease.hpp"
+#include "engine/json.hpp"
+#include "engine/log.hpp"
+#include "engine/math.hpp"
+#include "engine/routine.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+#include "engine/tap.hpp"
+#include "engine/tween.hpp"
+#include "engine/ui.hpp"
+#include "engine/view.hpp"

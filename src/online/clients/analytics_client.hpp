@@ -1,0 +1,26 @@
+#pragma once
+// The analytics client the services component sends events through.
+#include <string>
+#include <vector>
+
+namespace ludo {
+
+class IAnalyticsClient {
+public:
+    virtual ~IAnalyticsClient() = default;
+    virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
+    virtual void LogEvent(const std::string& name) = 0;
+};
+
+// Keeps the events in memory, for tests and headless runs.
+class RecordingAnalytics : public IAnalyticsClient {
+public:
+    void SetAnalyticsCollectionEnabled(bool enabled) override { collecting = enabled; }
+    void LogEvent(const std::string& name) override {
+        if (collecting) events.push_back(name);
+    }
+    bool collecting = true;
+    std::vector<std::string> events;
+};
+
+}  // namespace ludo
