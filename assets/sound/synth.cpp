@@ -232,13 +232,15 @@ std::string_view ClipName(Cue cue) {
 }
 
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> out;
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.reserve(44 + dataBytes);
-    const auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+    std::vector<uint8_t> out(44 + dataBytes);
+    size_t at = 0;
+    const auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) out[at++] = static_cast<uint8_t>(s[i]);
+    };
     const auto u16 = [&](uint32_t v) {
-        out.push_back(static_cast<uint8_t>(v & 0xff));
-        out.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+        out[at++] = static_cast<uint8_t>(v & 0xff);
+        out[at++] = static_cast<uint8_t>((v >> 8) & 0xff);
     };
     const auto u32 = [&](uint32_t v) {
         u16(v & 0xffff);
