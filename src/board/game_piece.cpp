@@ -1,0 +1,65 @@
+#include "board/game_piece.hpp"
+
+#include "rules/game_logic.hpp"
+
+namespace ludo {
+
+void GamePiece::Awake() {
+    if (pieceCollider) pieceCollider->onTap = [this] { OnTap(); };
+}
+
+bool GamePiece::IsMovable(int diceCount) const {
+    const int i = currentIndex;
+    if (i == -1) return diceCount == 6;
+    if (i == 56) return false;
+    return i + diceCount <= 56;  // the destination is reached by an exact roll only
+}
+
+void GamePiece::EnableMovableIndication() {
+    auto& tweens = scene().tweens();
+    if (tweens.IsTweening(*piecePlusSign)) return;
+    tweens.RotateBy(*piecePlusSign, 180, 0.7f).SetEase(engine::Ease::OutCubic).SetLoop();
+}
+
+void GamePiece::DisableMovableIndication() {
+    auto& tweens = scene().tweens();
+    if (!tweens.IsTweening(*piecePlusSign)) return;
+    tweens.Cancel(*piecePlusSign);
+    tweens.RotateTo(*piecePlusSign, 0, 0.5f).SetEase(engine::Ease::OutCubic);
+}
+
+void GamePiece::EnableCollider() {
+    if (!pieceCollider->enabled) pieceCollider->enabled = true;
+}
+
+void GamePiece::DisableCollider() {
+    if (pieceCollider->enabled) pieceCollider->enabled = false;
+}
+
+void GamePiece::SetPieceProperties(const engine::Sprite& sprite, engine::Vec2 homeposition, GameLogic* gameLogicRef,
+                                   int playerid, int pieceid) {
+    homePosition = homeposition;
+    movePart->localPosition = {homeposition.x, homeposition.y, 0};
+    pieceColorPicture->sprite = sprite;
+    GameLogicRef = gameLogicRef;
+    playerID = playerid;
+    pieceID = pieceid;
+    DisableMovableIndication();
+    DisableCollider();
+}
+
+void GamePiece::ResetPiecePropertiesOnKill() {
+    scene().tweens().MoveLocal(*movePart, {homePosition.x, homePosition.y, 0}, GameLogicRef->SPEED_FOR_PIECEMOVE_BACKWARD);
+    currentIndex = -1;
+    currentGlobalIndex = -1;
+}
+
+void GamePiece::SetSortingLayerTo(const std::string& _sortingLayerName) {
+    pieceColorPicture->sortingLayer = _sortingLayerName;
+    pieceShadowPicture->sortingLayer = _sortingLayerName;
+    piecePlusSignPicture->sortingLayer = _sortingLayerName;
+}
+
+void GamePiece::OnTap() { GameLogicRef->MovePiece(playerID, pieceID); }
+
+}  // namespace ludo
