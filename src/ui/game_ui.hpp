@@ -16,6 +16,32 @@ class GameLogic;
 
 class GameUI : public engine::Component {
 public:
+    GameBoardSetup* GameBoardSetupRef = nullptr;
+    GameLogic* GameLogicRef = nullptr;
+
+    // Selection screen and navigation.
+    engine::SceneObject* mainSelectionScreenPanel = nullptr;
+    engine::UIRect* playButtonRect = nullptr;         // spins and pulses
+    engine::UIImage* playButtonBackground = nullptr;  // its colour cycles through the seat colours
+    std::vector<engine::UIImage*> colorSelectionImages;  // pictures of the user-colour toggles
+    engine::SceneObject* gameOverScreenPanel = nullptr;
+    engine::SceneObject* gameplayBoard = nullptr;
+    engine::SceneObject* gameplayScreen = nullptr;
+    engine::UIText* logoText = nullptr;
+    std::array<engine::Color, 4> brightColors{};  // by PlayerColor
+    std::array<engine::Color, 4> darkColor{};     // by PlayerColor
+    std::vector<engine::Sprite> brightColorSprite;  // parallel to colorSelectionImages
+    std::vector<engine::Sprite> darkColorSprite;    // parallel to colorSelectionImages
+
+    // Game-over screen and rank badges.
+    std::vector<engine::SceneObject*> winnerListArray;  // row k: the k-th finished seat
+    engine::UIRect* gameOverTitielImageRect = nullptr;  // spins while the screen shows
+    engine::UIText* winnerListText = nullptr;
+    std::array<engine::SceneObject*, 4> winElements{};  // index: corner number - 1
+    std::vector<engine::Sprite> winRankSprites;         // index: rank (0 for the first to finish)
+
+    void Awake() override;
+
     // Public operations bound to controls in the scene, and the calls the rules engine makes.
     void OnValueChangedGameModeToggle(engine::UIToggle& currentToggle);
     void OnValueChangedPlayerColorToggle(engine::UIToggle& currentToggle);
@@ -36,7 +62,30 @@ public:
     void PlayGameOverTitleImageTween();
     void StopGameOverTitileImageTween();
 
-    // The remaining fields and private state are declared by the screens' own files.
+    // Read-only views of the choices, for the scene's bindings and tests.
+    PlayerColor SelectedUserColor() const { return selectedUserColor; }
+    GameType SelectedGameType() const { return selectedGameType; }
+    PlayerCount SelectedPlayerCount() const { return selectedPlayerCount; }
+    GameTheme SelectedGameTheme() const { return selectedGameTheme; }
+    const std::array<engine::Color, 4>& CurrentColors() const { return *currentColors; }
+
+    static constexpr const char* kBrightLogo =
+        "<color=#FF5A5AFF>L</color><color=#00C0FFFF>U</color><color=#55E756FF>D</color><color=#FFD85AFF>O</color>";
+    static constexpr const char* kDarkLogo =
+        "<color=#EA4335FF>L</color><color=#4285F4FF>U</color><color=#34A853FF>D</color><color=#FBBC05FF>O</color>";
+
+private:
+    void PlayButtonTweens();
+    // Colour step `step` (1..4) of the Play button background; each completion starts the next.
+    void PlayButtonColorStep(int step);
+    // Stops every timed routine of the game just left, so that no step of it runs after Home.
+    void StopGameRoutines();
+
+    PlayerColor selectedUserColor = PlayerColor::Red;
+    GameType selectedGameType = GameType::Local;
+    PlayerCount selectedPlayerCount = PlayerCount::Two;
+    GameTheme selectedGameTheme = GameTheme::Bright;
+    const std::array<engine::Color, 4>* currentColors = &brightColors;  // the theme's set itself, not a copy
 };
 
 }  // namespace ludo

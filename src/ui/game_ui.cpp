@@ -1,0 +1,164 @@
+#include "ui/game_ui.hpp"
+
+#include <string>
+
+#include "board/game_board_setup.hpp"
+#include "engine/devices.hpp"
+#include "engine/tween.hpp"
+#include "online/firebase_manager.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/generic_win_element.hpp"
+#include "ui/toggles.hpp"
+
+namespace ludo {
+
+namespace {
+void SetShown(engine::SceneObject* obj, bool shown) {
+    if (obj) obj->SetActive(shown);
+}
+
+void SendAnalyticsEvent(const std::string& name) {
+    if (FirebaseManager::instance) FirebaseManager::instance->SendCustomAnalyticsEvent(name);
+}
+}  // namespace
+
+void GameUI::Awake() {
+    SetShown(gameplayBoard, false);
+    SetShown(gameplayScreen, false);
+    SetShown(gameOverScreenPanel, false);
+
+    selectedGameType = GameType::Local;
+    selectedUserColor = PlayerColor::Red;
+    selectedPlayerCount = PlayerCount::Two;
+    selectedGameTheme = GameTheme::Bright;
+    currentColors = &brightColors;
+
+    PlayButtonTweens();
+}
+
+// ---- Toggles ----------------------------------------------------------------------------------
+
+void GameUI::OnValueChangedGameModeToggle(engine::UIToggle& currentToggle) {
+    if (!currentToggle.IsOn()) return;
+    selectedGameType = currentToggle.gameObject().GetComponent<GenericGameModeToggle>()->gameType;
+}
+
+void GameUI::OnValueChangedPlayerColorToggle(engine::UIToggle& currentToggle) {
+    if (!currentToggle.IsOn()) return;
+    selectedUserColor = currentToggle.gameObject().GetComponent<GenericPlayerColorToggle>()->playerColor;
+}
+
+void GameUI::OnValueChangedPlayerCountToggle(engine::UIToggle& currentToggle) {
+    if (!currentToggle.IsOn()) return;
+    selectedPlayerCount = currentToggle.gameObject().GetComponent<GenericPlayerCountToggle>()->playerCount;
+}
+
+void GameUI::OnValueChangedGameThemeToggle(engine::UIToggle& currentToggle) {
+    if (!currentToggle.IsOn()) return;
+    selectedGameTheme = currentToggle.gameObject().GetComponent<GenericGameThemeToggle>()->gameTheme;
+    const bool dark = selectedGameTheme == GameTheme::Dark;
+    if (logoText) logoText->text = dark ? kDarkLogo : kBrightLogo;
+    currentColors = dark ? &darkColor : &brightColors;
+    const std::vector<engine::Sprite>& pictures = dark ? darkColorSprite : brightColorSprite;
+    for (size_t j = 0; j < colorSelectionImages.size(); ++j) colorSelectionImages[j]->sprite = pictures[j];
+}
+
+// ---- Navigation -------------------------------------------------------------------------------
+
+void GameUI::OnClickExit() { scene().RequestQuit(); }
+
+void GameUI::OnRate() {
+    SendAnalyticsEvent("ButtonClick_RateButton");
+    if (auto* links = scene().devices().links) links->Open(LUDO_STORE_URL);
+}
+
+void GameUI::OnPrivacyPolicy() {
+    if (auto* links = scene().devices().links) links->Open(LUDO_PRIVACY_URL);
+}
+
+void GameUI::ShowScreen(engine::SceneObject& genericScreen) { genericScreen.SetActive(true); }
+
+void GameUI::HideScreen(engine::SceneObject& genericScreen) { genericScreen.SetActive(false); }
+
+void GameUI::RollDiceWith(int wantedFaceCount) {
+    GameLogicRef->currentWantedRolledDiceFaceCount = wantedFaceCount;
+    GameLogicRef->isTestingWithWantedDice = true;
+}
+
+// ---- Play button animations -------------------------------------------------------------------
+
+void GameUI::PlayButtonTweens() {
+    engine::Tweens& tweens = scene().tweens();
+    engine::SceneObject& button = playButtonRect->gameObject();
+    // One clockwise turn: the engine takes -720 degrees the shorter way, to -360.
+    tweens.RotateTo(button, -720, 2).SetEase(engine::Ease::OutQuart).SetLoop();
+    tweens.Scale(button, {0.5f, 0.5f, 0}, 2).SetEase(engine::Ease::Punch).SetLoop();
+    PlayButtonColorStep(1);
+}
+
+void GameUI::PlayButtonColorStep(int step) {
+    // Steps 1, 2, 3 fade to seat colours 1, 2, 3 and step 4 back to colour 0.
+    const engine::Color to = (*currentColors)[step % 4];
+    const int next = step == 4 ? 1 : step + 1;
+    scene()
+        .tweens()
+        .ColorTo(playButtonBackground->gameObject(), playButtonBackground->color, to, 1)
+        .SetEase(engine::Ease::Linear)
+        .SetDelay(1)
+        .OnComplete([this, next] { PlayButtonColorStep(next); });
+}
+
+// ---- Rank badges and the game-over screen -----------------------------------------------------
+
+void GameUI::EnableWinElementOf(int winIndex, int winRank) {
+    // With two seats, seat 1 sits in corner 3.
+    const int e = (winIndex == 1 && selectedPlayerCount == PlayerCount::Two) ? 2 : winIndex;
+    engine::SceneObject* badge = winElements[e];
+    badge->SetActive(true);
+    const engine::Color colour = (*currentColors)[GameBoardSetupRef->pieceColorSpritesIndex[winIndex]];
+    badge->GetComponent<GenericWinElement>()->SetColorAndSprite(colour, winRankSprites[winRank]);
+}
+
+void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
+    SendAnalyticsEvent("LUDO_GameWin");
+    SetShown(gameplayBoard, false);
+    SetShown(gameplayScreen, false);
+    for (engine::SceneObject* row : winnerListArray) row->SetActive(false);
+
+    std::string text;
+    for (size_t k = 0; k < winnerList.size(); ++k) {
+        const int s = winnerList[k];
+        text += std::to_string(s);
+        engine::SceneObject* row = winnerListArray[k];
+        row->SetActive(true);
+        const engine::Color colour = (*currentColors)[GameBoardSetupRef->pieceColorSpritesIndex[s]];
+        row->GetComponent<engine::UIImage>()->color = colour;
+        row->Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
+    }
+    winnerListText->text = text;
+    SetShown(gameOverScreenPanel, true);
+    PlayGameOverTitleImageTween();
+}
+
+void GameUI::DisableAllWinElements() {
+    for (engine::SceneObject* badge : winElements) SetShown(badge, false);
+}
+
+void GameUI::PlayGameOverTitleImageTween() {
+    // 120 degrees per second, clockwise, for as long as the screen shows.
+    scene()
+        .tweens()
+        .RotateTo(gameOverTitielImageRect->gameObject(), -720, 3)
+        .SetEase(engine::Ease::Linear)
+        .SetLoop();
+}
+
+void GameUI::StopGameOverTitileImageTween() {
+    engine::SceneObject& title = gameOverTitielImageRect->gameObject();
+    engine::Tweens& tweens = scene().tweens();
+    if (!tweens.IsTweening(title)) return;
+    tweens.Cancel(title);
+    tweens.RotateTo(title, 0, 0.5f).SetEase(engine::Ease::OutCubic);
+}
+
+}  // namespace ludo
