@@ -17,6 +17,24 @@ class AudioFX;
 class GamePiece;
 class GameDice;
 
+// Told what the rules engine settles, as it settles it; used to trace simulated games.
+// Every call comes from inside the turn cycle, on the main thread.
+class RollObserver {
+public:
+    virtual ~RollObserver() = default;
+    // The number of a roll: `drawn` as first drawn, `face` after the six rules and the test hook.
+    virtual void OnRoll(int seat, int drawn, int face) = 0;
+    // The seat's pieces that may move with the face, by pieceID in piece order.
+    virtual void OnMovable(int seat, const std::vector<int>& pieceIDs) = 0;
+    virtual void OnMoveStart(int seat, int pieceID, int fromIndex) = 0;
+    virtual void OnMoveEnd(int seat, int pieceID, int toIndex) = 0;
+    // A piece sent home by the move just ended, in piece order.
+    virtual void OnCapture(int seat, int pieceID) = 0;
+    // The die of `seat` is lit for the next roll.
+    virtual void OnNextTurn(int seat) = 0;
+    virtual void OnGameOver() = 0;
+};
+
 class GameLogic : public engine::Component {
 public:
     // Test hook: the next roll shows this face (set by GameUI::RollDiceWith).
@@ -40,6 +58,13 @@ public:
     void GenerateDiceCount(int diceindex);
     void FindMovablePiece(int _playerID, int _currentRolledDice);
     void MovePiece(int playerId, int pieceId);
+
+    // The piece the bot's tests choose for this seat and roll, or -1 when none can move. The
+    // simulator uses it to play seat 0 the way the bot plays the other seats.
+    int ChooseBotPiece(int _playerID, int _currentRolledDice) const;
+
+    // Notified of every roll's decisions; null (the default) costs nothing.
+    RollObserver* traceObserver = nullptr;
 
     // Read-only views for the screens, the simulator and tests.
     int TurnIndex() const { return TURN_INDEX; }
@@ -91,7 +116,59 @@ private:
     float WAITTIME_FOR_PIECEMOVE_BACKWARD = 0.05f;
     float WAITTIME_FOR_SCALEUPDOWN = 0.3f;
 
-    // The rest of the private operations are declared by the rules files.
+    // Setup and shared operations.
+    void FillGlobalPieceList();
+    void EnableClickOfDice(int diceid);
+    void DisableClickOfAllDice();
+    void DisableClickOfAllPiece();
+    void DisableIndicationOfAllPiece();
+    int LocalIndexToGlobalIndex(int playerid, int localIndex) const;
+
+    // Roll and choice of piece.
+    engine::Routine RollDice(int _diceindex, int _rolleddicecount);
+    bool IsAllPiecesAtHome(int playerid) const;
+    std::vector<GamePiece*> MovablePiecesOf(int _playerID, int _currentRolledDice) const;
+    void ReportMovable(int _playerID, const std::vector<GamePiece*>& movable) const;
+
+    // Movement.
+    engine::Routine Move(int player_id, int piece_id, int rolledDiceFaceCount);
+
+    // Turn change, winners and game over.
+    void FinishPlayerTurn(int player_id);
+    engine::Routine ChangeTurn();
+    int GetNextNonWinnerIndex(int turn_index) const;
+    int GetNextTurnIndex(int currentTurnIndex) const;
+    bool IsUserWin(int playerid) const;
+    engine::Routine GameOver();
+
+    // Capture.
+    void DiscoverKillPossibilities(int player_id, int global_index);
+    engine::Routine BackwardMove(int player_id, int piece_id);
+    engine::Routine BackwardMoveWhenKillCountMoreThenOne(int player_id, int piece_id);
+    engine::Routine WalkBack(int player_id, int piece_id, bool finishesTurn);
+
+    // Pieces sharing a cell.
+    void PieceArrangmentOnGrid(int movableGlobalPositionIndex);
+    void PieceArrangmentPatternONE(const std::vector<GamePiece*>& pieces);
+    void PieceArrangmentPatternTWO(const std::vector<GamePiece*>& pieces);
+    void PieceArrangmentPatternTHREE(const std::vector<GamePiece*>& pieces);
+    void PieceArrangmentOfHighlightedPieces(int globalIndexToRemove);
+    void ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer);
+    void RestorePiece(GamePiece& piece, const std::string& layer);
+    std::vector<GamePiece*> PiecesOnCell(int globalIndex) const;
+
+    // Bot player.
+    void FindAndMoveBotPiece(int _playerID, int _currentRolledDice);
+    bool IsAbleToMoveOutFromHome(const GamePiece& current_piece, int current_rolledDice) const;
+    bool IsAbleToKillOtherPlayerPiece(const GamePiece& current_piece, int current_rolledDice) const;
+    bool IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int current_rolledDice) const;
+    GamePiece* GetHighPosPiece(std::vector<GamePiece*> current_pieces) const;
+    bool IsSafePosition(int globalIndex) const;
+
+    // The GamePiece and GameDice components of the objects above, looked up once per game.
+    std::vector<GamePiece*> globalPieceComponents;  // parallel to globalPieces
+    std::vector<GameDice*> gameDiceComponents;      // parallel to currentGameDice
+    GamePiece& PieceAt(int player_id, int piece_id) const;
 };
 
 }  // namespace ludo

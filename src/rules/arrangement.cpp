@@ -1,0 +1,74 @@
+// Pieces sharing a cell: a piece alone stands full size at the centre, two to nine shrink to half
+// size and fan out in a fixed order of places and layers.
+#include <algorithm>
+
+#include "board/game_piece.hpp"
+#include "rules/game_logic.hpp"
+
+namespace ludo {
+
+std::vector<GamePiece*> GameLogic::PiecesOnCell(int globalIndex) const {
+    std::vector<GamePiece*> onCell;
+    for (auto* piece : globalPieceComponents)
+        if (piece->currentGlobalIndex == globalIndex) onCell.push_back(piece);
+    return onCell;
+}
+
+void GameLogic::RestorePiece(GamePiece& piece, const std::string& layer) {
+    engine::SceneObject& part = *piece.scalePart;
+    auto& tweens = scene().tweens();
+    tweens.MoveLocal(part, {normalPos.x, normalPos.y, 0}, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
+    tweens.Scale(part, {noramlScale.x, noramlScale.y, part.localScale.z}, SPEED_FOR_SCALEUPDOWN)
+        .SetEase(engine::Ease::OutCirc);
+    piece.SetSortingLayerTo(layer);
+    piece.isScaleDown = false;
+}
+
+void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer) {
+    engine::SceneObject& part = *piece.scalePart;
+    auto& tweens = scene().tweens();
+    tweens.MoveLocal(part, {offset.x, offset.y, 0}, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
+    tweens.Scale(part, {downScale.x, downScale.y, part.localScale.z}, SPEED_FOR_SCALEUPDOWN)
+        .SetEase(engine::Ease::OutCirc);
+    piece.SetSortingLayerTo(layer);
+    piece.isScaleDown = true;
+}
+
+void GameLogic::PieceArrangmentOnGrid(int movableGlobalPositionIndex) {
+    const std::vector<GamePiece*> pieces = PiecesOnCell(movableGlobalPositionIndex);
+    if (pieces.size() == 1) {
+        PieceArrangmentPatternONE(pieces);
+    } else if (pieces.size() == 2) {
+        PieceArrangmentPatternTWO(pieces);
+    } else if (pieces.size() >= 3 && pieces.size() <= 9) {
+        PieceArrangmentPatternTHREE(pieces);
+    }
+    // Ten or more pieces (only on a safe cell) are left as they stand.
+}
+
+void GameLogic::PieceArrangmentPatternONE(const std::vector<GamePiece*>& pieces) {
+    RestorePiece(*pieces[0], normalPieceSortingLayerName);
+}
+
+void GameLogic::PieceArrangmentPatternTWO(const std::vector<GamePiece*>& pieces) {
+    ShrinkPiece(*pieces[0], localPosOnScaleDown[0], scaledPieceSortingLayerNames[0]);
+    ShrinkPiece(*pieces[1], localPosOnScaleDown[2], scaledPieceSortingLayerNames[2]);
+}
+
+void GameLogic::PieceArrangmentPatternTHREE(const std::vector<GamePiece*>& pieces) {
+    const size_t n = pieces.size();
+    // With an odd count from five up, the last piece takes the centre, still at half size.
+    const bool centre = n == 5 || n == 7 || n == 9;
+    const size_t around = centre ? n - 1 : n;
+    for (size_t i = 0; i < around; ++i) ShrinkPiece(*pieces[i], localPosOnScaleDown[i], scaledPieceSortingLayerNames[i]);
+    if (centre) ShrinkPiece(*pieces[n - 1], normalPos, scaledPieceSortingLayerNames[n - 1]);
+}
+
+void GameLogic::PieceArrangmentOfHighlightedPieces(int globalIndexToRemove) {
+    auto it = std::find(highlightedPieceGlobalIndexList.begin(), highlightedPieceGlobalIndexList.end(),
+                        globalIndexToRemove);
+    if (it != highlightedPieceGlobalIndexList.end()) highlightedPieceGlobalIndexList.erase(it);
+    for (int g : highlightedPieceGlobalIndexList) PieceArrangmentOnGrid(g);
+}
+
+}  // namespace ludo

@@ -1,0 +1,55 @@
+// The computer's seats: a fixed list of tests over the movable pieces, in piece order.
+#include <algorithm>
+
+#include "board/game_piece.hpp"
+#include "rules/game_logic.hpp"
+
+namespace ludo {
+
+bool GameLogic::IsAbleToKillOtherPlayerPiece(const GamePiece& current_piece, int current_rolledDice) const {
+    const int target = LocalIndexToGlobalIndex(current_piece.playerID, current_piece.currentIndex + current_rolledDice);
+    if (IsSafePosition(target)) return false;
+    for (auto* piece : globalPieceComponents)
+        if (piece->playerID != current_piece.playerID && piece->currentGlobalIndex == target) return true;
+    return false;
+}
+
+bool GameLogic::IsAbleToMoveOutFromHome(const GamePiece& current_piece, int current_rolledDice) const {
+    return current_rolledDice == 6 && current_piece.currentIndex == -1;
+}
+
+bool GameLogic::IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int current_rolledDice) const {
+    return IsSafePosition(LocalIndexToGlobalIndex(current_piece.playerID, current_piece.currentIndex + current_rolledDice));
+}
+
+GamePiece* GameLogic::GetHighPosPiece(std::vector<GamePiece*> current_pieces) const {
+    std::stable_sort(current_pieces.begin(), current_pieces.end(),
+                     [](const GamePiece* a, const GamePiece* b) { return a->currentIndex > b->currentIndex; });
+    return current_pieces.front();
+}
+
+int GameLogic::ChooseBotPiece(int _playerID, int _currentRolledDice) const {
+    const std::vector<GamePiece*> movable = MovablePiecesOf(_playerID, _currentRolledDice);
+    if (movable.empty()) return -1;
+    if (movable.size() == 1) return movable[0]->pieceID;
+    // The first piece in order that passes any test moves; tests do not rank pieces against each other.
+    for (auto* piece : movable) {
+        if (IsAbleToKillOtherPlayerPiece(*piece, _currentRolledDice) ||
+            IsAbleToMoveOutFromHome(*piece, _currentRolledDice) ||
+            IsAbleToMoveToSafeHouse(*piece, _currentRolledDice))
+            return piece->pieceID;
+    }
+    return GetHighPosPiece(movable)->pieceID;
+}
+
+void GameLogic::FindAndMoveBotPiece(int _playerID, int _currentRolledDice) {
+    if (traceObserver) ReportMovable(_playerID, MovablePiecesOf(_playerID, _currentRolledDice));
+    const int chosen = ChooseBotPiece(_playerID, _currentRolledDice);
+    if (chosen < 0) {
+        StartRoutine(ChangeTurn());
+        return;
+    }
+    MovePiece(_playerID, chosen);
+}
+
+}  // namespace ludo

@@ -1,0 +1,74 @@
+// Captures at the end of a walk, and the walk back home of every captured piece.
+#include "board/game_piece.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/audio_fx.hpp"
+
+namespace ludo {
+
+void GameLogic::DiscoverKillPossibilities(int player_id, int global_index) {
+    if (IsSafePosition(global_index)) {
+        PieceArrangmentOnGrid(global_index);
+        FinishPlayerTurn(player_id);
+        return;
+    }
+    std::vector<GamePiece*> own;
+    std::vector<GamePiece*> captured;
+    for (auto* piece : globalPieceComponents) {
+        if (piece->currentGlobalIndex != global_index) continue;
+        (piece->playerID == player_id ? own : captured).push_back(piece);
+    }
+    if (own.size() == 1) {
+        PieceArrangmentPatternONE(own);
+    } else if (own.size() == 2) {
+        PieceArrangmentPatternTWO(own);
+    } else if (own.size() >= 3 && own.size() <= 9) {
+        PieceArrangmentPatternTHREE(own);
+    }
+    if (captured.empty()) {
+        FinishPlayerTurn(player_id);
+        return;
+    }
+    for (size_t i = 0; i < captured.size(); ++i) {
+        GamePiece& piece = *captured[i];
+        if (traceObserver) traceObserver->OnCapture(piece.playerID, piece.pieceID);
+        if (piece.isScaleDown) {
+            RestorePiece(piece, movingPieceSortingLayerName);
+        } else {
+            piece.SetSortingLayerTo(movingPieceSortingLayerName);
+        }
+        // Only the first walk back finishes the turn; the others end with it.
+        if (i == 0) {
+            StartRoutine(BackwardMove(piece.playerID, piece.pieceID));
+        } else {
+            StartRoutine(BackwardMoveWhenKillCountMoreThenOne(piece.playerID, piece.pieceID));
+        }
+    }
+}
+
+engine::Routine GameLogic::BackwardMove(int player_id, int piece_id) {
+    return WalkBack(player_id, piece_id, true);
+}
+
+engine::Routine GameLogic::BackwardMoveWhenKillCountMoreThenOne(int player_id, int piece_id) {
+    return WalkBack(player_id, piece_id, false);
+}
+
+engine::Routine GameLogic::WalkBack(int player_id, int piece_id, bool finishesTurn) {
+    engine::SceneObject& pieceObject = *currentPlayerPieces[player_id][piece_id];
+    GamePiece& piece = PieceAt(player_id, piece_id);
+    if (AudioFXRef) AudioFXRef->PieceCaptured();
+    for (int step = piece.currentIndex - 1; step >= 0; --step) {
+        const int g = playerPath[player_id].movablePositionIndex[step];
+        const engine::Vec2 p = playerMovablePosition.movablePositions[g].Position();
+        scene().tweens().MoveLocal(pieceObject, {p.x, p.y, 0}, SPEED_FOR_PIECEMOVE_BACKWARD);
+        piece.currentIndex -= 1;
+        piece.currentGlobalIndex = g;
+        co_await engine::Wait(WAITTIME_FOR_PIECEMOVE_BACKWARD);
+    }
+    piece.ResetPiecePropertiesOnKill();
+    co_await engine::Wait(WAITTIME_FOR_PIECEMOVE_BACKWARD);
+    isApplicableForSequentialTurn = true;  // a capture earns another roll
+    if (finishesTurn) FinishPlayerTurn(TURN_INDEX);
+}
+
+}  // namespace ludo

@@ -1,0 +1,65 @@
+// The walk of a chosen piece along its seat's path.
+#include "board/game_piece.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/audio_fx.hpp"
+
+namespace ludo {
+
+void GameLogic::MovePiece(int playerId, int pieceId) {
+    DisableClickOfAllPiece();
+    DisableIndicationOfAllPiece();
+    if (traceObserver) traceObserver->OnMoveStart(playerId, pieceId, PieceAt(playerId, pieceId).currentIndex);
+    StartRoutine(Move(playerId, pieceId, CURRENT_DICE_COUNT));
+}
+
+engine::Routine GameLogic::Move(int player_id, int piece_id, int rolledDiceFaceCount) {
+    engine::SceneObject& pieceObject = *currentPlayerPieces[player_id][piece_id];
+    GamePiece& piece = PieceAt(player_id, piece_id);
+    auto glideTo = [&](int globalIndex) {
+        const engine::Vec2 p = playerMovablePosition.movablePositions[globalIndex].Position();
+        scene().tweens().MoveLocal(pieceObject, {p.x, p.y, 0}, SPEED_FOR_PIECEMOVE).SetEase(engine::Ease::OutCirc);
+    };
+
+    if (piece.currentIndex == -1) {
+        // A six brings the piece onto its start cell and no further; nothing is captured there.
+        const int g = playerPath[player_id].movablePositionIndex[0];
+        glideTo(g);
+        piece.currentIndex = 0;
+        piece.currentGlobalIndex = g;
+        if (AudioFXRef) AudioFXRef->PieceMove();
+        co_await engine::Wait(WAITTIME_FOR_PIECEMOVE);
+        PieceArrangmentOnGrid(g);
+        if (traceObserver) traceObserver->OnMoveEnd(player_id, piece_id, piece.currentIndex);
+        FinishPlayerTurn(player_id);
+        co_return;
+    }
+
+    const int start = piece.currentIndex + 1;
+    const int stop = piece.currentIndex + rolledDiceFaceCount;
+    const int left = piece.currentGlobalIndex;
+    PieceArrangmentOfHighlightedPieces(left);
+    if (piece.isScaleDown) {
+        RestorePiece(piece, movingPieceSortingLayerName);
+        co_await engine::Wait(WAITTIME_FOR_SCALEUPDOWN);
+    } else {
+        piece.SetSortingLayerTo(movingPieceSortingLayerName);
+    }
+    for (int step = start; step <= stop; ++step) {
+        const int g = playerPath[player_id].movablePositionIndex[step];
+        glideTo(g);
+        piece.currentIndex += 1;
+        piece.currentGlobalIndex = g;
+        if (AudioFXRef) AudioFXRef->PieceMove();
+        // The pieces left behind close up as soon as the mover is gone.
+        if (step == start) PieceArrangmentOnGrid(left);
+        co_await engine::Wait(WAITTIME_FOR_PIECEMOVE);
+    }
+    if (piece.currentIndex == 56) {
+        if (AudioFXRef) AudioFXRef->PieceAtFinalHome();
+        isApplicableForSequentialTurn = true;
+    }
+    if (traceObserver) traceObserver->OnMoveEnd(player_id, piece_id, piece.currentIndex);
+    DiscoverKillPossibilities(player_id, piece.currentGlobalIndex);
+}
+
+}  // namespace ludo

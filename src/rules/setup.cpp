@@ -1,0 +1,104 @@
+// Start and end of a game, and the small operations the rest of the turn cycle shares.
+#include <string>
+
+#include "board/game_dice.hpp"
+#include "board/game_piece.hpp"
+#include "online/ad_manager.hpp"
+#include "online/firebase_manager.hpp"
+#include "rules/game_logic.hpp"
+
+namespace ludo {
+
+void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _playerpieces, PlayerColor _playerColor,
+                              GameType _gameType, PlayerCount _playerCount,
+                              MovablePositionsOnBoard _movablePositionsOnBoard, std::vector<PlayerPath> _playerPath,
+                              std::vector<engine::SceneObject*> _currentGameDice, GameTheme _gameTheme) {
+    currentPlayerPieces = std::move(_playerpieces);
+    currentUserColor = _playerColor;
+    currentGameType = _gameType;
+    currentPlayerCount = _playerCount;
+    playerMovablePosition = std::move(_movablePositionsOnBoard);
+    playerPath = std::move(_playerPath);
+    currentGameDice = std::move(_currentGameDice);
+    currentGameTheme = _gameTheme;
+    CURRENT_PLAYER_COUNT = static_cast<int>(_playerCount);
+
+    gameDiceComponents.clear();
+    for (auto* die : currentGameDice) gameDiceComponents.push_back(die->GetComponent<GameDice>());
+
+    FillGlobalPieceList();
+    DisableClickOfAllDice();
+    EnableClickOfDice(TURN_INDEX);
+    gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();
+
+    if (FirebaseManager::instance) {
+        std::string event;
+        event.append(ToString(currentGameTheme)).append("_").append(ToString(currentGameType));
+        event.append("_").append(ToString(currentPlayerCount)).append("_").append(ToString(currentUserColor));
+        FirebaseManager::instance->SendCustomAnalyticsEvent(event);
+    }
+    if (AdManager::instance) AdManager::instance->ShowInterstitial();
+}
+
+void GameLogic::ClearGameData() {
+    // Nothing of the game left behind may run on: a pending roll, walk, walk back or turn change
+    // would touch pieces that no longer exist.
+    StopAllRoutines();
+    globalPieces.clear();
+    globalPieceComponents.clear();
+    continuesSixDiceList.clear();
+    winnerIndexList.clear();
+    highlightedPieceGlobalIndexList.clear();
+    DisableClickOfAllDice();
+    TURN_INDEX = 0;
+}
+
+void GameLogic::FillGlobalPieceList() {
+    for (int s = 0; s < CURRENT_PLAYER_COUNT; ++s) {
+        for (auto* piece : currentPlayerPieces[s]) {
+            globalPieces.push_back(piece);
+            globalPieceComponents.push_back(piece->GetComponentInChildren<GamePiece>());
+        }
+    }
+}
+
+void GameLogic::EnableClickOfDice(int diceid) {
+    for (auto* die : gameDiceComponents) {
+        if (die->diceID != diceid) {
+            die->HideDice();
+        } else if (diceid == 0 || currentGameType == GameType::Local) {
+            die->EnableCollider();
+            die->ShowDice();
+        } else {
+            die->ShowDice();  // a bot seat's die is rolled by the turn change, never tapped
+        }
+    }
+}
+
+void GameLogic::DisableClickOfAllDice() {
+    for (auto* die : gameDiceComponents) die->DisableCollider();
+}
+
+void GameLogic::DisableClickOfAllPiece() {
+    for (auto* piece : globalPieceComponents) piece->DisableCollider();
+}
+
+void GameLogic::DisableIndicationOfAllPiece() {
+    for (auto* piece : globalPieceComponents) piece->DisableMovableIndication();
+}
+
+int GameLogic::LocalIndexToGlobalIndex(int playerid, int localIndex) const {
+    return playerPath[playerid].movablePositionIndex[localIndex];
+}
+
+GamePiece& GameLogic::PieceAt(int player_id, int piece_id) const {
+    return *globalPieceComponents[static_cast<size_t>(player_id) * 4 + static_cast<size_t>(piece_id)];
+}
+
+bool GameLogic::IsSafePosition(int globalIndex) const {
+    for (int safe : globalSafePositionindexlist)
+        if (safe == globalIndex) return true;
+    return false;
+}
+
+}  // namespace ludo
