@@ -1,0 +1,174 @@
+// Reading and writing position resources.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/commands.hpp"
+#include "board_data/positions.hpp"
+#include "engine/devices.hpp"
+#include "engine/log.hpp"
+#include "tools/position_data.hpp"
+
+namespace ludo {
+namespace {
+
+std::vector<std::pair<float, float>> Points(const std::vector<CustomVector>& v) {
+    std::vector<std::pair<float, float>> out;
+    for (const auto& p : v) out.emplace_back(p.x, p.y);
+    return out;
+}
+
+std::string Pretty(const std::string& compact) { return nlohmann::json::parse(compact).dump(4); }
+
+TEST(PositionLoader, CompactAndPrettyPrintedGiveIdenticalRecords) {
+    engine::FolderResources shipped(LUDO_SOURCE_DIR);
+    engine::MemoryResources compact, pretty;
+    std::vector<std::string> names{kMovableBoardPositions};
+    for (int c = 1; c <= 4; ++c) names.insert(names.end(), {HomeResourceName(c), PathResourceName(c)});
+    for (const auto& name : names) {
+        auto text = shipped.Text(kPositionsFolder + name);
+        ASSERT_TRUE(text) << name;
+        compact.texts[kPositionsFolder + name] = *text;
+        pretty.texts[kPositionsFolder + name] = Pretty(*text);
+        ASSERT_NE(*text, Pretty(*text));
+    }
+    EXPECT_EQ(Points(LoadMovablePositions(compact, kMovableBoardPositions)->movablePositions),
+              Points(LoadMovablePositions(pretty, kMovableBoardPositions)->movablePositions));
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_EQ(Points(LoadHomePositions(compact, HomeResourceName(c))->homePositions),
+                  Points(LoadHomePositions(pretty, HomeResourceName(c))->homePositions));
+        EXPECT_EQ(LoadPlayerPath(compact, PathResourceName(c))->movablePositionIndex,
+                  LoadPlayerPath(pretty, PathResourceName(c))->movablePositionIndex);
+    }
+}
+
+TEST(PositionLoader, AcceptsIntegerNotationAnyKeyOrderAndExtraEntries) {
+    engine::MemoryResources res;
+    res.texts["PositionsData/01"] =
+        R"({ "homePositions": [ {"y": -1, "x": 2}, {"x": 1e0, "y": 0.5}, {"x": 0, "y": 0},
+             {"x": -3, "y": 4}, {"x": 9, "y": 9}, {"x": 8, "y": 8} ] })";
+    res.texts["PositionsData/1"] = R"({"movablePositionIndex":[)" + [] {
+        std::string s;
+        for (int i = 0; i < 60; ++i) s += (i ? "," : "") + std::to_string(i);
+        return s;
+    }() + "]}";
+    auto home = LoadHomePositions(res, "01");
+    ASSERT_TRUE(home);
+    ASSERT_EQ(home->homePositions.size(), 6u);  // the game uses the first four
+    EXPECT_EQ(Points(home->homePositions)[0], std::make_pair(2.0f, -1.0f));
+    EXPECT_EQ(Points(home->homePositions)[1], std::make_pair(1.0f, 0.5f));
+    EXPECT_EQ(home->homePositions[0].Position(), (engine::Vec2{2.0f, -1.0f}));
+    auto path = LoadPlayerPath(res, "1");
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->movablePositionIndex.size(), 60u);  // the game reads entries 0..56
+    EXPECT_EQ(path->movablePositionIndex[56], 56);
+}
+
+struct BadResource {
+    const char* label;
+    const char* text;  // nullptr: the resource is missing
+};
+
+class PositionLoaderFailure : public ::testing::TestWithParam<BadResource> {};
+
+TEST_P(PositionLoaderFailure, GivesOneLogLineNamingTheResourceAndNoRecord) {
+    const BadResource& bad = GetParam();
+    engine::MemoryResources res;
+    if (bad.text) {
+        res.texts["PositionsData/02"] = bad.text;
+        res.texts["PositionsData/3"] = bad.text;
+        res.texts["PositionsData/MovableBoardPositions"] = bad.text;
+    }
+    struct Case {
+        std::string name;
+        bool loaded;
+    };
+    engine::LogCapture log;
+    const Case cases[] = {{"02", LoadHomePositions(res, "02").has_value()},
+                          {"3", LoadPlayerPath(res, "3").has_value()},
+                          {"MovableBoardPositions", LoadMovablePositions(res, "MovableBoardPositions").has_value()}};
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(cases[i].loaded) << cases[i].name;
+        EXPECT_NE(lines[i].find("\"PositionsData/" + cases[i].name + "\""), std::string::npos) << lines[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, PositionLoaderFailure,
+    ::testing::Values(BadResource{"Missing", nullptr}, BadResource{"Empty", ""}, BadResource{"Truncated", "{\"homePositions\":["},
+                      BadResource{"NotAnObject", "[1,2,3]"}, BadResource{"OtherKey", R"({"points":[]})"},
+                      BadResource{"NotAnArray", R"({"homePositions":{},"movablePositionIndex":7,"movablePositions":"a"})"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Text that is well-formed JSON of almost the right shape, per record.
+struct WrongShape {
+    const char* label;
+    const char* home;  // for "01"
+    const char* path;  // for "1"
+};
+
+class PositionLoaderWrongShape : public ::testing::TestWithParam<WrongShape> {};
+
+TEST_P(PositionLoaderWrongShape, IsRejectedWithOneLogLine) {
+    engine::MemoryResources res;
+    res.texts["PositionsData/01"] = GetParam().home;
+    res.texts["PositionsData/1"] = GetParam().path;
+    engine::LogCapture log;
+    EXPECT_FALSE(LoadHomePositions(res, "01"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("\"PositionsData/01\""), std::string::npos);
+    log.Clear();
+    EXPECT_FALSE(LoadPlayerPath(res, "1"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("\"PositionsData/1\""), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, PositionLoaderWrongShape,
+    ::testing::Values(
+        WrongShape{"TextEntry", R"({"homePositions":[{"x":"1","y":2}]})", R"({"movablePositionIndex":[0,"1",2]})"},
+        WrongShape{"BooleanEntry", R"({"homePositions":[{"x":true,"y":2}]})", R"({"movablePositionIndex":[0,true]})"},
+        WrongShape{"NullEntry", R"({"homePositions":[{"x":null,"y":2}]})", R"({"movablePositionIndex":[null]})"},
+        WrongShape{"FractionOrMissingY", R"({"homePositions":[{"x":1}]})", R"({"movablePositionIndex":[0,2.5]})"},
+        WrongShape{"TooLargeOrPointNotObject", R"({"homePositions":[[1,2]]})",
+                   R"({"movablePositionIndex":[3000000000]})"},
+        WrongShape{"HugeOrNested", R"({"homePositions":[{"x":1e60,"y":0}]})", R"({"movablePositionIndex":[[1]]})"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PositionWriter, WritesCompactJsonInKeyOrderThatReadsBackExactly) {
+    const auto data = tools::MakePositionData();
+    const std::string home = tools::ToPositionJson(data.homes[0]);
+    EXPECT_EQ(home.rfind(R"({"homePositions":[{"x":-1.89,"y":-1.35},)", 0), 0u) << home;
+    EXPECT_EQ(home.find_first_of(" \n\t"), std::string::npos);
+
+    engine::MemoryResources res;
+    res.texts["PositionsData/MovableBoardPositions"] = tools::ToPositionJson(data.movable);
+    res.texts["PositionsData/1"] = tools::ToPositionJson(data.paths[0]);
+    EXPECT_EQ(Points(LoadMovablePositions(res, kMovableBoardPositions)->movablePositions),
+              Points(data.movable.movablePositions));
+    EXPECT_EQ(LoadPlayerPath(res, "1")->movablePositionIndex, data.paths[0].movablePositionIndex);
+}
+
+TEST(PositionTool, MakesTheShippedFiles) {
+    const app::Command* tool = app::FindCommand("tool");
+    ASSERT_NE(tool, nullptr);
+    const auto dir = std::filesystem::temp_directory_path() / ("ludo_positions_" + std::to_string(::getpid()));
+    ASSERT_EQ(tool->run({"make-positions", "--out", dir.string()}), 0);
+    engine::FolderResources made(dir), shipped(std::filesystem::path(LUDO_SOURCE_DIR) / "PositionsData");
+    std::vector<std::string> names{kMovableBoardPositions};
+    for (int c = 1; c <= 4; ++c) names.insert(names.end(), {HomeResourceName(c), PathResourceName(c)});
+    for (const auto& name : names) {
+        ASSERT_TRUE(made.Text(name)) << name;
+        EXPECT_EQ(made.Text(name), shipped.Text(name)) << name << " differs from a fresh make-positions";
+    }
+    EXPECT_NE(tool->run({"make-positions"}), 0);
+    EXPECT_NE(tool->run({"no-such-tool"}), 0);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ludo
