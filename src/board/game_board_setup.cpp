@@ -1,0 +1,160 @@
+// The board of a new game (skin, seat colours, turn, dice, position data, pieces) and its teardown.
+#include "board/game_board_setup.hpp"
+
+#include <optional>
+
+#include "board/game_dice.hpp"
+#include "board/game_piece.hpp"
+#include "engine/devices.hpp"
+#include "engine/log.hpp"
+#include "rules/game_logic.hpp"
+
+namespace ludo {
+
+namespace {
+
+// Seat-to-colour tables by user colour; the first entry is always the user's colour. With two
+// seats the second seat plays the colour opposite the user's.
+constexpr int kTwoSeatColors[4][4] = {{0, 2, 1, 3}, {1, 3, 2, 0}, {2, 0, 3, 1}, {3, 1, 0, 2}};
+constexpr int kMoreSeatColors[4][4] = {{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}};
+
+constexpr int kPathLength = 57;  // path indices 0 (start cell) to 56 (destination)
+
+// Corner 1..4 of a seat: two seats sit in opposite corners.
+int CornerOf(int seat, int seats) { return seats == 2 ? 2 * seat + 1 : seat + 1; }
+
+// The position data of one game, read and checked before anything on the board changes.
+struct LoadedPositions {
+    std::vector<HomePositionsOnBoard> homes;
+    std::vector<PlayerPath> paths;
+    MovablePositionsOnBoard cells;
+};
+
+std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int seats) {
+    if (!res) {
+        engine::Log("Could not set up the board: no resource store");
+        return std::nullopt;
+    }
+    LoadedPositions loaded;
+    for (int s = 0; s < seats; ++s) {
+        const int corner = CornerOf(s, seats);
+        auto home = LoadHomePositions(*res, HomeResourceName(corner));
+        if (!home) return std::nullopt;
+        auto path = LoadPlayerPath(*res, PathResourceName(corner));
+        if (!path) return std::nullopt;
+        loaded.homes.push_back(std::move(*home));
+        loaded.paths.push_back(std::move(*path));
+    }
+    auto cells = LoadMovablePositions(*res, kMovableBoardPositions);
+    if (!cells) return std::nullopt;
+    loaded.cells = std::move(*cells);
+
+    // Records that parse but could not be played on: the game would index past their ends.
+    const int cellCount = static_cast<int>(loaded.cells.movablePositions.size());
+    for (int s = 0; s < seats; ++s) {
+        const int corner = CornerOf(s, seats);
+        if (loaded.homes[s].homePositions.size() < 4) {
+            engine::Log("Could not set up the board: position resource \"" + std::string(kPositionsFolder) +
+                        HomeResourceName(corner) + "\" has fewer than 4 home spots");
+            return std::nullopt;
+        }
+        const auto& path = loaded.paths[s].movablePositionIndex;
+        bool ok = static_cast<int>(path.size()) == kPathLength;
+        for (int g : path) ok = ok && g >= 0 && g < cellCount;
+        if (!ok) {
+            engine::Log("Could not set up the board: position resource \"" + std::string(kPositionsFolder) +
+                        PathResourceName(corner) + "\" is not 57 cells of \"" + kMovableBoardPositions + "\"");
+            return std::nullopt;
+        }
+    }
+    return loaded;
+}
+
+}  // namespace
+
+void GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType, PlayerCount _playerCount,
+                                    GameTheme _gameTheme) {
+    const int seats = static_cast<int>(_playerCount);
+    // Everything is read and checked first, so that a bad resource leaves no half-built board.
+    std::optional<LoadedPositions> loaded = LoadPositions(scene().devices().resources, seats);
+    if (!loaded) return;
+
+    for (auto* die : gameDice) die->GetComponent<GameDice>()->InitializeScaleAndRotation();
+
+    currentUserColor = _playerColor;
+    currentGameType = _gameType;
+    currentPlayerCount = _playerCount;
+    currentGameTheme = _gameTheme;
+
+    auto* boardSprite = boardPicture->GetComponent<engine::SpriteRenderer>();
+    if (currentGameTheme == GameTheme::Bright) {
+        currentPieceColorSprites = &themeBrightPieceColorSprites;
+        boardSprite->sprite = themeBrightBoardSprite;
+    } else {
+        currentPieceColorSprites = &themeGooglePieceColorSprites;
+        boardSprite->sprite = themeGoogletBoardSprite;
+    }
+
+    const int color = static_cast<int>(currentUserColor);
+    const int (&table)[4] = seats == 2 ? kTwoSeatColors[color] : kMoreSeatColors[color];
+    for (int s = 0; s < 4; ++s) pieceColorSpritesIndex[s] = table[s];
+    // Only the picture turns, counter-clockwise, on top of where it stands (unturned after a clear).
+    boardPicture->rotation += 90.0f * static_cast<float>(color);
+
+    for (auto* die : gameDice) die->SetActive(false);
+
+    CURRENT_PLAYER_COUNT = seats;
+    currentGameDice.assign(seats, nullptr);
+    currentPlayerHomePositions.assign(seats, {});
+    playerPath.assign(seats, {});
+    for (int s = 0; s < seats; ++s) {
+        const int corner = CornerOf(s, seats);
+        currentGameDice[s] = gameDice[corner - 1];
+        playerPath[s] = std::move(loaded->paths[s]);
+        for (const CustomVector& spot : loaded->homes[s].homePositions)
+            currentPlayerHomePositions[s].push_back(spot.Position());
+    }
+
+    currentPlayerPieces.assign(seats, {});
+    for (int s = 0; s < seats; ++s) {
+        currentGameDice[s]->GetComponent<GameDice>()->SetDiceProperties(s, GameLogicRef, AudioFXRef);
+        currentPlayerPieces[s].assign(4, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            engine::SceneObject& piece = scene().Instantiate(pieceTemplate, &gameObject());
+            piece.GetComponentInChildren<GamePiece>()->SetPieceProperties(
+                (*currentPieceColorSprites)[pieceColorSpritesIndex[s]], currentPlayerHomePositions[s][i],
+                GameLogicRef, s, i);
+            piece.SetName("Piece" + std::to_string(s) + std::to_string(i));
+            currentPlayerPieces[s][i] = &piece;
+        }
+    }
+
+    GameLogicRef->SetupGameData(currentPlayerPieces, currentUserColor, currentGameType, currentPlayerCount,
+                                std::move(loaded->cells), playerPath, currentGameDice, currentGameTheme);
+}
+
+void GameBoardSetup::ClearGameBoard() {
+    // The game stops with its board: no roll, walk or turn change of it may run on.
+    if (GameLogicRef) GameLogicRef->StopAllRoutines();
+    for (auto& seat : currentPlayerPieces)
+        for (auto* piece : seat) scene().Destroy(*piece);
+    // The destroyed pieces are not kept, so that a second clear cannot reach them.
+    currentPlayerPieces.clear();
+    for (auto* die : gameDice) die->SetActive(false);
+    boardPicture->rotation = 0;
+}
+
+std::string GameBoardSetup::ReadJson(const std::string& filename) const {
+    const engine::IResources* res = scene().devices().resources;
+    if (!res) return {};
+    return res->Text(kPositionsFolder + filename).value_or(std::string());
+}
+
+void ScreenResolutionManager::Start() {
+    const auto& devices = scene().devices();
+    // 0.5620609 is the portrait aspect 480:854 the board was laid out for.
+    const float r = (static_cast<float>(devices.screenWidth) / static_cast<float>(devices.screenHeight)) / 0.5620609f;
+    if (r <= 1.0f) gameboard->localScale = {r, r, 0};
+}
+
+}  // namespace ludo
