@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -24,6 +27,8 @@ int MemoryPrefs::GetInt(const std::string& key, int fallback) const {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return std::nullopt;  // a folder opens but never reads
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream ss;
@@ -35,8 +40,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
 bool WriteFileAtomically(const fs::path& file, const std::string& data) {
     std::error_code ec;
     if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    // One temporary name per write, so that two writers never share one.
+    static std::atomic<unsigned> counter{0};
     fs::path tmp = file;
-    tmp += ".tmp" + std::to_string(::getpid());
+    tmp += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) {
@@ -44,9 +51,8 @@ bool WriteFileAtomically(const fs::path& file, const std::string& data) {
             return false;
         }
         out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
+        out.close();  // the last bytes are only written here
+        if (out.fail()) {
             fs::remove(tmp, ec);
             Log("Could not write " + file.string());
             return false;
@@ -62,8 +68,13 @@ bool WriteFileAtomically(const fs::path& file, const std::string& data) {
 }
 
 FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (!fs::exists(file_, ec)) return;  // no file yet: defaults
     auto text = ReadWholeFile(file_);
-    if (!text) return;  // no file yet: defaults
+    if (!text) {
+        Log("Preferences file " + file_.string() + " is unreadable, using defaults");
+        return;
+    }
     try {
         auto j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("not a JSON object");
@@ -127,9 +138,13 @@ AppPaths AppPaths::FromEnvironment() {
         return p;
     }
     const fs::path userHome = env("HOME").empty() ? fs::path("/tmp") : fs::path(env("HOME"));
-    const auto config = env("XDG_CONFIG_HOME"), data = env("XDG_DATA_HOME");
-    p.configDir = (config.empty() ? userHome / ".config" : fs::path(config)) / "ludo";
-    p.dataDir = (data.empty() ? userHome / ".local" / "share" : fs::path(data)) / "ludo";
+    // A relative XDG folder is invalid and ignored, as XDG asks.
+    auto xdg = [&](const char* key, const fs::path& fallback) {
+        const fs::path v = env(key);
+        return v.is_absolute() ? v : fallback;
+    };
+    p.configDir = xdg("XDG_CONFIG_HOME", userHome / ".config") / "ludo";
+    p.dataDir = xdg("XDG_DATA_HOME", userHome / ".local" / "share") / "ludo";
     return p;
 }
 
@@ -163,9 +178,16 @@ std::optional<std::string> MemoryResources::Text(const std::string& name) const 
 }
 
 bool ILinkOpener::IsWebLink(const std::string& url) {
-    auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-    if (!(starts("https://") || starts("http://"))) return false;
-    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+    // The scheme is case-insensitive; a host must follow it.
+    auto starts = [&](std::string_view p) {
+        if (url.size() < p.size()) return false;
+        for (size_t i = 0; i < p.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+        return true;
+    };
+    const size_t hostAt = starts("https://") ? 8 : starts("http://") ? 7 : 0;
+    if (hostAt == 0 || hostAt >= url.size() || url[hostAt] == '/') return false;
+    return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
 }
 
 bool RecordingLinks::Open(const std::string& url) {
@@ -219,7 +241,7 @@ int SeededRandom::Uniform(int lo, int hi) {
             low = static_cast<std::uint32_t>(m);
         }
     }
-    return lo + static_cast<int>(m >> 32);
+    return static_cast<int>(static_cast<std::int64_t>(lo) + static_cast<std::int64_t>(m >> 32));
 }
 
 int ScriptedRandom::Uniform(int lo, int hi) {

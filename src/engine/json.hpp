@@ -5,16 +5,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/log.hpp"
 
 namespace engine {
 
-// Compact JSON (no spaces or line breaks), keys in the record's field order.
+// Compact JSON (no spaces or line breaks). Keys keep the record's field order where the record maps
+// to nlohmann::ordered_json; records declared with NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE map only to
+// nlohmann::json, whose keys come out sorted.
 template <typename T>
 std::string ToCompactJson(const T& record) {
-    nlohmann::ordered_json j = record;
-    return j.dump();
+    if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>) {
+        nlohmann::ordered_json j = record;
+        return j.dump();
+    } else {
+        nlohmann::json j = record;
+        return j.dump();
+    }
 }
 
 // Parses `text` as a T. Malformed text, or text of another shape, gives std::nullopt and one log

@@ -38,19 +38,29 @@ void SceneObject::ForEachComponent(const std::function<void(Component&)>& fn) {
     for (auto& ch : children_) ch->ForEachComponent(fn);
 }
 
+void SceneObject::ForEachObject(const std::function<void(SceneObject&)>& fn) {
+    fn(*this);
+    for (auto& ch : children_) ch->ForEachObject(fn);
+}
+
 void SceneObject::PropagateActive(bool wasActive) {
     const bool now = ActiveInHierarchy();
     if (now == wasActive) return;
-    // Descendants whose own flag is off were inactive before and stay so.
+    // Descendants whose own flag is off were inactive before and stay so. The hooks may change the
+    // tree, so the components are listed first.
+    std::vector<Component*> affected;
     std::function<void(SceneObject&, bool)> walk = [&](SceneObject& o, bool top) {
         if (!top && !o.active_) return;
-        for (auto& c : o.components_) {
-            if (!c->awoken_) continue;
-            if (now) c->OnEnable(); else c->OnDisable();
-        }
+        for (auto& c : o.components_)
+            if (c->awoken_) affected.push_back(c.get());
         for (auto& ch : o.children_) walk(*ch, false);
     };
     walk(*this, true);
+    for (Component* c : affected) {
+        // An earlier hook may have destroyed or toggled this one's object again.
+        if (c->object_->ActiveInHierarchy() != now || (!now && c->object_->destroyed_)) continue;
+        if (now) c->OnEnable(); else c->OnDisable();
+    }
 }
 
 void SceneObject::SetActive(bool active) {
@@ -152,21 +162,27 @@ void Scene::Begin() {
 }
 
 void Scene::DestroyTree(SceneObject& obj) {
-    for (auto& ch : obj.children_) DestroyTree(*ch);
+    obj.destroyed_ = true;
+    for (size_t i = 0; i < obj.children_.size(); ++i) DestroyTree(*obj.children_[i]);
     tweens_.Cancel(obj);
     for (auto& c : obj.components_) scheduler_.StopAll(c.get());
+    std::vector<Component*> awoken;
     for (auto& c : obj.components_)
-        if (c->awoken_) c->OnDestroy();
-    obj.destroyed_ = true;
+        if (c->awoken_) awoken.push_back(c.get());
+    for (Component* c : awoken) c->OnDestroy();
 }
 
 void Scene::Destroy(SceneObject& obj) {
     if (obj.destroyed_ || &obj == root_.get()) return;
+    std::vector<Component*> enabled;
     if (obj.ActiveInHierarchy()) {
-        obj.ForEachComponent([](Component& c) {
-            if (c.awoken_ && c.object_->ActiveInHierarchy()) c.OnDisable();
+        obj.ForEachComponent([&](Component& c) {
+            if (c.awoken_ && c.object_->ActiveInHierarchy()) enabled.push_back(&c);
         });
     }
+    // Marked first, so that a hook that destroys the object again, or finds it, sees it gone.
+    obj.ForEachObject([](SceneObject& o) { o.destroyed_ = true; });
+    for (Component* c : enabled) c->OnDisable();
     DestroyTree(obj);
     auto& sib = obj.parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [&](const auto& p) { return p.get() == &obj; });

@@ -123,6 +123,7 @@ private:
     void AttachComponent(std::unique_ptr<Component> c);
     void PropagateActive(bool wasActive);
     void ForEachComponent(const std::function<void(Component&)>& fn);
+    void ForEachObject(const std::function<void(SceneObject&)>& fn);
 
     Scene* scene_;
     std::string name_;

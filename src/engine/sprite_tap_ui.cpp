@@ -11,9 +11,18 @@ namespace engine {
 
 // ---- Tap areas -------------------------------------------------------------------------------
 
+namespace {
+// The point in an object's local space; false when the object is shrunk to nothing (no inverse).
+bool ToLocal(const Transform2D& m, Vec2 p, Vec2& local) {
+    if (m.a * m.d - m.b * m.c == 0) return false;
+    local = m.Inverse().Apply(p);
+    return true;
+}
+}  // namespace
+
 bool CircleTapArea::Contains(Vec2 world) const {
-    const Transform2D m = gameObject().WorldMatrix();
-    const Vec2 local = m.Inverse().Apply(world);
+    Vec2 local;
+    if (!ToLocal(gameObject().WorldMatrix(), world, local)) return false;
     const float dx = local.x - offset.x, dy = local.y - offset.y;
     return dx * dx + dy * dy <= radius * radius;
 }
@@ -21,8 +30,8 @@ bool CircleTapArea::Contains(Vec2 world) const {
 Vec2 CircleTapArea::CentreWorld() const { return gameObject().WorldMatrix().Apply(offset); }
 
 bool PolygonTapArea::Contains(Vec2 world) const {
-    if (points.size() < 3) return false;
-    const Vec2 p = gameObject().WorldMatrix().Inverse().Apply(world);
+    Vec2 p;
+    if (points.size() < 3 || !ToLocal(gameObject().WorldMatrix(), world, p)) return false;
     bool inside = false;
     for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
         const Vec2 a = points[i], b = points[j];
@@ -40,12 +49,22 @@ Vec2 PolygonTapArea::CentreWorld() const {
 
 // ---- UI --------------------------------------------------------------------------------------
 
+namespace {
+// From the object's space to its canvas's (the canvas object itself is the screen, as drawn).
+Transform2D CanvasMatrix(const SceneObject& obj) {
+    Transform2D m = obj.LocalMatrix();
+    for (const SceneObject* p = obj.Parent(); p && !p->GetComponent<Canvas>(); p = p->Parent()) m = p->LocalMatrix() * m;
+    return m;
+}
+}  // namespace
+
 bool UIRect::Contains(Vec2 canvasPoint) const {
-    const Vec2 local = gameObject().WorldMatrix().Inverse().Apply(canvasPoint);
+    Vec2 local;
+    if (!ToLocal(CanvasMatrix(gameObject()), canvasPoint, local)) return false;
     return std::fabs(local.x) <= size.x / 2 && std::fabs(local.y) <= size.y / 2;
 }
 
-Vec2 UIRect::CentreCanvas() const { return gameObject().WorldPosition(); }
+Vec2 UIRect::CentreCanvas() const { return CanvasMatrix(gameObject()).Translation(); }
 
 namespace {
 bool ParseHexColor(const std::string& hex, Color& out) {
@@ -101,12 +120,23 @@ void UIButton::Click() {
     for (auto& h : handlers) h();
 }
 
+namespace {
+// A toggle that names its group joins it, even when the builder did not list it there.
+void JoinGroup(UIToggle& t) {
+    if (t.group && std::find(t.group->toggles.begin(), t.group->toggles.end(), &t) == t.group->toggles.end())
+        t.group->toggles.push_back(&t);
+}
+}  // namespace
+
 void ToggleGroup::NotifyOn(UIToggle& on) {
-    for (UIToggle* t : toggles)
+    JoinGroup(on);
+    const auto members = toggles;  // a handler may change the list
+    for (UIToggle* t : members)
         if (t != &on && t->IsOn()) t->SetIsOn(false);
 }
 
 void UIToggle::Awake() {
+    JoinGroup(*this);
     if (checkmark) checkmark->SetActive(isOn_);
 }
 

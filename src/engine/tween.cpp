@@ -11,7 +11,7 @@ namespace {
 float NormalizeDegrees(float d) {
     float r = std::fmod(d, 360.0f);
     if (r < 0) r += 360.0f;
-    return r;
+    return r >= 360.0f ? 0.0f : r;  // a hair below 0 rounds up to 360
 }
 }  // namespace
 
