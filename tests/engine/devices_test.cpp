@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteText(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// A fresh folder per test, removed afterwards.
+class FilesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ludo_engine_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir;
+    LogCapture logs;
+};
+
+// Makes every write beyond `bytes` fail (as a full disk would), even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+// ---- Preferences -----------------------------------------------------------------------------
+
+TEST_F(FilesTest, PrefsSurviveARestart) {
+    {
+        FilePrefs prefs(dir / "config" / "prefs.json");
+        EXPECT_FALSE(prefs.HasKey("sound"));
+        EXPECT_EQ(prefs.GetInt("sound", 1), 1);
+        prefs.SetInt("sound", 0);
+        prefs.SetInt("launches", 3);
+    }
+    FilePrefs again(dir / "config" / "prefs.json");
+    EXPECT_EQ(again.GetInt("sound", 1), 0);
+    EXPECT_EQ(again.GetInt("launches", 0), 3);
+    EXPECT_TRUE(logs.Lines().empty());  // a first run without a file is normal
+}
+
+TEST_F(FilesTest, ACorruptPrefsFileGivesDefaultsAndOneLogLine) {
+    for (const std::string text : {"{\"sound\": 0", "[1, 2]", "\x01\x02garbage", ""}) {
+        SCOPED_TRACE(text);
+        logs.Clear();
+        WriteText(dir / "prefs.json", text);
+        FilePrefs prefs(dir / "prefs.json");
+        EXPECT_FALSE(prefs.HasKey("sound"));
+        EXPECT_EQ(prefs.GetInt("sound", 1), 1);
+        EXPECT_EQ(logs.Lines().size(), 1u);
+        EXPECT_TRUE(logs.Contains("prefs.json"));
+    }
+}
+
+TEST_F(FilesTest, PrefsKeepOnlyIntegerValues) {
+    WriteText(dir / "prefs.json", R"({"sound": 0, "name": "x", "volume": 0.5})");
+    FilePrefs prefs(dir / "prefs.json");
+    EXPECT_EQ(prefs.GetInt("sound", 1), 0);
+    EXPECT_FALSE(prefs.HasKey("name"));
+    EXPECT_FALSE(prefs.HasKey("volume"));
+}
+
+TEST_F(FilesTest, AnUnwritablePrefsFolderLogsAndKeepsTheValueForThisRun) {
+    WriteText(dir / "blocker", "a file where a folder should be");
+    FilePrefs prefs(dir / "blocker" / "prefs.json");
+    prefs.SetInt("sound", 0);
+    EXPECT_EQ(prefs.GetInt("sound", 1), 0);
+    EXPECT_EQ(logs.Lines().size(), 1u);
+}
+
+TEST_F(FilesTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+    FilePrefs prefs(dir / "prefs.json");
+    prefs.SetInt("sound", 0);
+    const auto before = ReadWholeFile(dir / "prefs.json");
+    {
+        FileSizeLimit full(16);
+        for (int i = 0; i < 20; ++i) prefs.SetInt("key" + std::to_string(i), i);
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "prefs.json"), before);
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"prefs.json"}));
+    EXPECT_FALSE(logs.Lines().empty());
+    FilePrefs reread(dir / "prefs.json");
+    EXPECT_EQ(reread.GetInt("sound", 1), 0);
+}
+
+TEST_F(FilesTest, WritesReplaceTheFileByRenameNotInPlace) {
+    FolderStorage storage(dir);
+    ASSERT_TRUE(storage.Write("cache.json", "old"));
+    fs::create_hard_link(dir / "cache.json", dir / "old_link");
+    ASSERT_TRUE(storage.Write("cache.json", "new"));
+    EXPECT_EQ(storage.Read("cache.json"), "new");
+    EXPECT_EQ(ReadWholeFile(dir / "old_link"), "old");  // the old file was never opened for writing
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"cache.json", "old_link"}));
+}
+
+// ---- Storage ---------------------------------------------------------------------------------
+
+TEST_F(FilesTest, StorageReadsWritesAndCreatesItsFolder) {
+    FolderStorage storage(dir / "data" / "ludo");
+    EXPECT_FALSE(storage.Exists("games.json"));
+    EXPECT_EQ(storage.Read("games.json"), std::nullopt);
+    EXPECT_TRUE(storage.Write("games.json", "[1]"));
+    EXPECT_TRUE(storage.Exists("games.json"));
+    EXPECT_EQ(storage.Read("games.json"), "[1]");
+}
+
+TEST_F(FilesTest, StorageRefusesUnsafeNames) {
+    FolderStorage storage(dir / "store");
+    ASSERT_TRUE(storage.Write("ok.json", "x"));
+    for (const std::string name : {"../x", "a/b", "", ".", "..", "/etc/passwd", "a\\b", "x y", "a\nb"}) {
+        SCOPED_TRACE(name);
+        logs.Clear();
+        EXPECT_FALSE(FolderStorage::IsSafeName(name));
+        EXPECT_FALSE(storage.Write(name, "evil"));
+        EXPECT_EQ(logs.Lines().size(), 1u);
+        EXPECT_EQ(storage.Read(name), std::nullopt);
+        EXPECT_FALSE(storage.Exists(name));
+    }
+    EXPECT_FALSE(fs::exists(dir / "x"));
+    for (const std::string name : {"icon_12.png", "remote-config.json", "a.b.c"})
+        EXPECT_TRUE(FolderStorage::IsSafeName(name)) << name;
+}
+
+// ---- Paths -----------------------------------------------------------------------------------
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+public:
+    void Set(const char* key, const char* value) {
+        if (!saved_.count(key)) {
+            const char* old = std::getenv(key);
+            saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(key, value, 1); else ::unsetenv(key);
+    }
+    ~ScopedEnv() {
+        for (const auto& [k, v] : saved_) {
+            if (v) ::setenv(k.c_str(), v->c_str(), 1); else ::unsetenv(k.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(AppPathsTest, LudoHomeMovesBothFolders) {
+    ScopedEnv env;
+    env.Set("LUDO_HOME", "/tmp/lh");
+    env.Set("XDG_CONFIG_HOME", "/x/config");
+    const AppPaths p = AppPaths::FromEnvironment();
+    EXPECT_EQ(p.configDir, fs::path("/tmp/lh/config"));
+    EXPECT_EQ(p.dataDir, fs::path("/tmp/lh/data"));
+}
+
+TEST(AppPathsTest, XdgFoldersAndTheirDefaults) {
+    ScopedEnv env;
+    env.Set("LUDO_HOME", nullptr);
+    env.Set("HOME", "/home/p");
+    env.Set("XDG_CONFIG_HOME", "/x/config");
+    env.Set("XDG_DATA_HOME", "/x/data");
+    AppPaths p = AppPaths::FromEnvironment();
+    EXPECT_EQ(p.configDir, fs::path("/x/config/ludo"));
+    EXPECT_EQ(p.dataDir, fs::path("/x/data/ludo"));
+    env.Set("XDG_CONFIG_HOME", nullptr);
+    env.Set("XDG_DATA_HOME", "relative/data");  // not absolute: ignored
+    p = AppPaths::FromEnvironment();
+    EXPECT_EQ(p.configDir, fs::path("/home/p/.config/ludo"));
+    EXPECT_EQ(p.dataDir, fs::path("/home/p/.local/share/ludo"));
+}
+
+// ---- Random ----------------------------------------------------------------------------------
+
+TEST(RandomTest, TheSameSeedGivesTheSameSequence) {
+    SeededRandom a(42), b(42), c(43);
+    std::vector<int> sa, sb, sc;
+    for (int i = 0; i < 50; ++i) {
+        sa.push_back(a.Uniform(0, 1000000));
+        sb.push_back(b.Uniform(0, 1000000));
+        sc.push_back(c.Uniform(0, 1000000));
+    }
+    EXPECT_EQ(sa, sb);
+    EXPECT_NE(sa, sc);
+    a.Seed(42);
+    EXPECT_EQ(a.Uniform(0, 1000000), sa[0]);
+}
+
+TEST(RandomTest, DiceRollsStayInRangeAndEveryFaceComesUp) {
+    SeededRandom r(7);
+    int counts[7] = {};
+    for (int i = 0; i < 6000; ++i) {
+        const int v = r.Uniform(1, 6);
+        ASSERT_GE(v, 1);
+        ASSERT_LE(v, 6);
+        ++counts[v];
+    }
+    for (int face = 1; face <= 6; ++face) {
+        EXPECT_GT(counts[face], 800) << face;
+        EXPECT_LT(counts[face], 1200) << face;
+    }
+    EXPECT_EQ(r.Uniform(5, 5), 5);
+    bool negative = false, positive = false;
+    for (int i = 0; i < 64; ++i) {
+        const int v = r.Uniform(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        negative = negative || v < 0;
+        positive = positive || v > 0;
+    }
+    EXPECT_TRUE(negative && positive);
+}
+
+TEST(RandomTest, ScriptedValuesComeFirstClampedThenTheFallback) {
+    ScriptedRandom r(3);
+    r.Push({6, 6, 9, 0});
+    EXPECT_EQ(r.Uniform(1, 6), 6);
+    EXPECT_EQ(r.Uniform(1, 6), 6);
+    EXPECT_EQ(r.Uniform(1, 6), 6);
+    EXPECT_EQ(r.Uniform(1, 6), 1);
+    SeededRandom same(3);
+    EXPECT_EQ(r.Uniform(1, 6), same.Uniform(1, 6));
+    EXPECT_EQ(r.draws, 5);
+}
+
+// ---- Main-thread queue -----------------------------------------------------------------------
+
+TEST(MainThreadQueueTest, WorkPostedFromThreadsRunsOnTheMainThreadWhenDrained) {
+    MainThreadQueue queue;
+    const auto mainId = std::this_thread::get_id();
+    std::set<int> ran;
+    bool allOnMain = true;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < 100; ++i)
+                queue.Post([&, v = w * 100 + i] {
+                    ran.insert(v);
+                    allOnMain = allOnMain && std::this_thread::get_id() == mainId;
+                });
+        });
+    for (auto& t : workers) t.join();
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(queue.Drain(), 400);
+    EXPECT_EQ(ran.size(), 400u);
+    EXPECT_TRUE(allOnMain);
+    EXPECT_TRUE(queue.Empty());
+}
+
+TEST(MainThreadQueueTest, WorkPostedWhileDrainingWaitsForTheNextFrame) {
+    MainThreadQueue queue;
+    Scene scene(Devices{.mainThread = &queue});
+    int runs = 0;
+    queue.Post([&] {
+        ++runs;
+        queue.Post([&] { ++runs; });
+    });
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(runs, 1);
+    scene.Step(1.0 / 60);
+    EXPECT_EQ(runs, 2);
+}
+
+// ---- Links, resources, records ---------------------------------------------------------------
+
+TEST(LinkTest, OnlyWebLinksAreOpened) {
+    struct Case {
+        const char* url;
+        bool web;
+    };
+    const Case cases[] = {
+        {"https://example.com/ludo", true}, {"http://example.com", true},  {"HTTPS://example.com", true},
+        {"ftp://example.com", false},       {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"", false},                        {"https://", false},           {"https://a b", false},
+        {" https://example.com", false},    {"httpx://example.com", false}, {"https:/example.com", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ILinkOpener::IsWebLink(c.url), c.web) << c.url;
+    LogCapture logs;
+    RecordingLinks links;
+    EXPECT_FALSE(links.Open("file:///etc/passwd"));
+    EXPECT_TRUE(links.Open("https://example.com"));
+    EXPECT_EQ(links.opened, (std::vector<std::string>{"https://example.com"}));
+    EXPECT_EQ(logs.Lines().size(), 1u);
+}
+
+TEST_F(FilesTest, ResourcesAreFoundByNameAndNeverOutsideTheirFolder) {
+    fs::create_directories(dir / "root" / "PositionsData");
+    WriteText(dir / "root" / "PositionsData" / "01.json", "{\"a\":1}");
+    WriteText(dir / "secret.json", "no");
+    FolderResources res(dir / "root");
+    EXPECT_EQ(res.Text("PositionsData/01"), "{\"a\":1}");
+    EXPECT_EQ(res.Text("PositionsData/02"), std::nullopt);
+    EXPECT_EQ(res.Text("../secret"), std::nullopt);
+    EXPECT_EQ(res.Text((dir / "secret").string()), std::nullopt);
+}
+
+struct Point {
+    float x = 0, y = 0;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(Point, x, y)
+
+TEST(RecordTest, RecordsMapToCompactJsonAndBadTextGivesOneLogLine) {
+    EXPECT_EQ(ToCompactJson(Point{1.5f, -2}), R"({"x":1.5,"y":-2.0})");
+    const auto p = ParseRecord<Point>(R"({"x": 3, "y": 4})", "point");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->y, 4);
+    LogCapture logs;
+    EXPECT_EQ(ParseRecord<Point>("{\"x\": ", "PositionsData/01"), std::nullopt);
+    EXPECT_EQ(ParseRecord<Point>("[1]", "PositionsData/01"), std::nullopt);
+    ASSERT_EQ(logs.Lines().size(), 2u);
+    EXPECT_TRUE(logs.Contains("PositionsData/01"));
+}
+
+TEST(AudioTest, OneShotsAreRecordedWithTheGlobalVolume) {
+    HeadlessDevices devices;
+    Scene scene(devices.Get());
+    auto& source = scene.CreateObject("AudioFX").AddComponent<AudioSource>();
+    source.PlayOneShot({"dice_roll"});
+    SetGlobalVolume(scene, 0);
+    source.PlayOneShot({"button"});
+    ASSERT_EQ(devices.audio.played.size(), 2u);
+    EXPECT_EQ(devices.audio.played[0].volume, 1);
+    EXPECT_EQ(devices.audio.played[1].volume, 0);
+    EXPECT_EQ(devices.audio.CountOf("button"), 1);
+}
+
+}  // namespace
+}  // namespace engine

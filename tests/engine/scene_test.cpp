@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace engine {
+namespace {
+
+using Events = std::vector<std::string>;
+
+// Logs every hook as "<object>:<hook>".
+class Recorder : public Component {
+public:
+    explicit Recorder(Events& events) : events_(events) {}
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* hook) { events_.push_back(gameObject().Name() + ":" + hook); }
+    Events& events_;
+};
+
+class SceneTest : public testing::Test {
+protected:
+    Recorder& Add(SceneObject& o) { return o.AddComponent<Recorder>(events); }
+    Events Take() { return std::exchange(events, {}); }
+
+    Scene scene;
+    Events events;
+};
+
+TEST_F(SceneTest, BeginWakesEveryComponentAndStartRunsOnceBeforeTheFirstUpdate) {
+    SceneObject& a = scene.CreateObject("A");
+    SceneObject& off = scene.CreateObject("Off");
+    Add(a);
+    Add(off);
+    off.SetActive(false);
+    scene.Begin();
+    EXPECT_EQ(Take(), (Events{"A:Awake", "Off:Awake", "A:OnEnable"}));
+    scene.Step(0.1);
+    scene.Step(0.1);
+    EXPECT_EQ(Take(), (Events{"A:Start", "A:Update", "A:Update"}));
+    off.SetActive(true);
+    scene.Step(0.1);
+    EXPECT_EQ(Take(), (Events{"Off:OnEnable", "Off:Start", "A:Update", "Off:Update"}));
+}
+
+TEST_F(SceneTest, TogglingAParentEnablesAndDisablesOnlyChildrenThatAreActiveThemselves) {
+    SceneObject& parent = scene.CreateObject("P");
+    SceneObject& child = scene.CreateObject("C", &parent);
+    SceneObject& hidden = scene.CreateObject("H", &parent);
+    Add(child);
+    Add(hidden);
+    hidden.SetActive(false);
+    scene.Begin();
+    Take();
+    parent.SetActive(false);
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    parent.SetActive(false);  // no change, no hooks
+    scene.Step(0.1);
+    EXPECT_EQ(Take(), (Events{"C:OnDisable"}));
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (Events{"C:OnEnable"}));
+}
+
+TEST_F(SceneTest, AHookThatChangesTheTreeWhileAParentIsToggledIsSafe) {
+    struct Spawner : Component {
+        void OnEnable() override {
+            for (int i = 0; i < 8; ++i) scene().CreateObject("Spawned", gameObject().Parent());
+        }
+        void OnDisable() override { scene().Destroy(*gameObject().Parent()->Child(0)); }
+    };
+    SceneObject& parent = scene.CreateObject("P");
+    scene.CreateObject("First", &parent);
+    scene.CreateObject("S", &parent).AddComponent<Spawner>();
+    scene.Begin();
+    const int count = parent.ChildCount();
+    parent.SetActive(false);
+    EXPECT_EQ(parent.ChildCount(), count - 1);
+    parent.SetActive(true);
+    EXPECT_EQ(parent.ChildCount(), count + 7);
+}
+
+TEST_F(SceneTest, DestroyTakesTheChildrenTweensAndRoutinesWithIt) {
+    SceneObject& parent = scene.CreateObject("P");
+    SceneObject& child = scene.CreateObject("C", &parent);
+    Recorder& r = Add(parent);
+    Add(child);
+    scene.Begin();
+    scene.Step(0.1);
+    Take();
+    int completed = 0;
+    scene.tweens().MoveLocal(child, {5, 0, 0}, 1).OnComplete([&] { ++completed; });
+    bool resumed = false;
+    r.StartRoutine([](bool& flag) -> Routine {
+        co_await Wait(0.1);
+        flag = true;
+    }(resumed));
+    scene.Destroy(parent);
+    EXPECT_EQ(Take(), (Events{"P:OnDisable", "C:OnDisable", "C:OnDestroy", "P:OnDestroy"}));
+    EXPECT_TRUE(parent.IsDestroyed());
+    EXPECT_FALSE(scene.tweens().IsTweening(child));
+    EXPECT_EQ(scene.scheduler().Count(), 0);
+    EXPECT_EQ(scene.Find("P"), nullptr);
+    EXPECT_EQ(scene.Find("C"), nullptr);
+    EXPECT_EQ(scene.Root().ChildCount(), 0);
+    scene.Advance(1);
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(completed, 0);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(SceneTest, InstantiateInARunningSceneWakesTheNewComponentsAtOnce) {
+    scene.Begin();
+    const ObjectTemplate piece = [this](Scene& s, SceneObject* parent) -> SceneObject& {
+        SceneObject& root = s.CreateObject("Piece", parent);
+        Add(root);
+        Add(s.CreateObject("Scale", &root));
+        return root;
+    };
+    SceneObject& holder = scene.CreateObject("Holder");
+    SceneObject& made = scene.Instantiate(piece, &holder);
+    EXPECT_EQ(made.Parent(), &holder);
+    EXPECT_EQ(Take(), (Events{"Piece:Awake", "Scale:Awake", "Piece:OnEnable", "Scale:OnEnable"}));
+    scene.Step(0.1);
+    EXPECT_EQ(Take(), (Events{"Piece:Start", "Scale:Start", "Piece:Update", "Scale:Update"}));
+}
+
+TEST_F(SceneTest, FindSkipsInactiveObjectsOnlyWhenAsked) {
+    SceneObject& parent = scene.CreateObject("P");
+    SceneObject& child = scene.CreateObject("Target", &parent);
+    parent.SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), &child);
+    EXPECT_EQ(scene.Find("Target", true), nullptr);
+    EXPECT_EQ(parent.FindChild("Target"), &child);
+    EXPECT_EQ(parent.Child(0), &child);
+    EXPECT_EQ(parent.Child(1), nullptr);
+}
+
+TEST_F(SceneTest, WorldTransformComposesParentScaleRotationAndPosition) {
+    SceneObject& parent = scene.CreateObject("P");
+    SceneObject& child = scene.CreateObject("C", &parent);
+    parent.localPosition = {1, 0, 0};
+    parent.localScale = {2, 2, 1};
+    parent.rotation = 90;
+    child.localPosition = {1, 0, 0};
+    const Vec2 w = child.WorldPosition();
+    EXPECT_NEAR(w.x, 1, 1e-5);
+    EXPECT_NEAR(w.y, 2, 1e-5);
+    child.SetParent(nullptr);  // keeps its local values
+    EXPECT_EQ(child.WorldPosition(), (Vec2{1, 0}));
+    EXPECT_EQ(scene.Root().ChildCount(), 2);
+}
+
+TEST_F(SceneTest, SpritesDrawBySortingLayerThenOrderInLayerThenTreeOrder) {
+    scene.sortingLayers = {"Default", "Board", "Moving"};
+    auto sprite = [&](const char* name, const char* layer, int order) {
+        auto& s = scene.CreateObject(name).AddComponent<SpriteRenderer>();
+        s.sprite = {std::string(name) + ".svg", {1, 1}};
+        s.sortingLayer = layer;
+        s.orderInLayer = order;
+        return &s;
+    };
+    sprite("moving", "Moving", 0);
+    sprite("board2", "Board", 2);
+    sprite("boardA", "Board", 1);
+    sprite("boardB", "Board", 1);
+    sprite("default", "Default", 9);
+    scene.Find("boardB")->AddComponent<SpriteRenderer>();  // no picture: not drawn
+    scene.CreateObject("hidden").SetActive(false);
+    sprite("off", "Moving", 5)->gameObject().SetActive(false);
+    std::vector<DrawItem> items;
+    BuildDrawList(scene, items);
+    std::vector<std::string> order;
+    for (const auto& i : items) order.push_back(i.image);
+    EXPECT_EQ(order, (std::vector<std::string>{"default.svg", "boardA.svg", "boardB.svg", "board2.svg", "moving.svg"}));
+}
+
+}  // namespace
+}  // namespace engine
