@@ -5,6 +5,7 @@
 #include "board/game_board_setup.hpp"
 #include "engine/devices.hpp"
 #include "engine/tween.hpp"
+#include "online/ad_manager.hpp"
 #include "online/firebase_manager.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/generic_win_element.hpp"
@@ -15,6 +16,10 @@ namespace ludo {
 namespace {
 void SetShown(engine::SceneObject* obj, bool shown) {
     if (obj) obj->SetActive(shown);
+}
+
+void AskForInterstitial() {
+    if (AdManager::instance) AdManager::instance->ShowInterstitial();
 }
 
 void SendAnalyticsEvent(const std::string& name) {
@@ -64,6 +69,40 @@ void GameUI::OnValueChangedGameThemeToggle(engine::UIToggle& currentToggle) {
 }
 
 // ---- Navigation -------------------------------------------------------------------------------
+
+void GameUI::OnClickPlay() {
+    SetShown(gameplayBoard, true);
+    SetShown(gameplayScreen, true);
+    SetShown(mainSelectionScreenPanel, false);
+    SetShown(gameOverScreenPanel, false);
+
+    // Every tween of the app, before the board setup starts the first die's tap animation.
+    scene().tweens().CancelAll(false);
+    playButtonBackground->color = (*currentColors)[0];
+    engine::SceneObject& button = playButtonRect->gameObject();
+    button.localScale = {1, 1, 0};
+    button.rotation = 0;
+
+    DisableAllWinElements();
+
+    GameBoardSetupRef->SetupGameBoard(selectedUserColor, selectedGameType, selectedPlayerCount, selectedGameTheme);
+}
+
+void GameUI::OnClickHome() {
+    scene().tweens().CancelAll(false);
+    GameBoardSetupRef->ClearGameBoard();
+    GameLogicRef->ClearGameData();
+    // Finds nothing running after the cancel above, so the title stays where it stopped.
+    StopGameOverTitileImageTween();
+
+    SetShown(gameplayBoard, false);
+    SetShown(gameplayScreen, false);
+    SetShown(gameOverScreenPanel, false);
+    SetShown(mainSelectionScreenPanel, true);
+
+    PlayButtonTweens();
+    AskForInterstitial();
+}
 
 void GameUI::OnClickExit() { scene().RequestQuit(); }
 

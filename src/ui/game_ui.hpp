@@ -78,8 +78,6 @@ private:
     void PlayButtonTweens();
     // Colour step `step` (1..4) of the Play button background; each completion starts the next.
     void PlayButtonColorStep(int step);
-    // Stops every timed routine of the game just left, so that no step of it runs after Home.
-    void StopGameRoutines();
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;

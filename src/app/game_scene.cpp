@@ -1,0 +1,323 @@
+#include "app/game_scene.hpp"
+
+#include <string>
+
+#include "app/commands.hpp"
+#include "board/game_board_setup.hpp"
+#include "board/game_dice.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/audio_fx.hpp"
+#include "ui/game_ui.hpp"
+#include "ui/generic_win_element.hpp"
+#include "ui/keyboard_play.hpp"
+#include "ui/toggles.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+using engine::Color;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Vec2;
+
+Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
+
+const Color kInkLight = Hex(0x37474F);  // captions on the Bright theme
+const Color kInkDark = Hex(0xECEFF1);   // captions on the Dark theme
+const Color kBackgroundBright = Hex(0xF3F6F9);
+const Color kBackgroundDark = Hex(0x263238);
+const Color kPanelDark = Hex(0x37474F);
+
+engine::Sprite Art(const std::string& file, Vec2 size) { return {"art/" + file, size}; }
+
+SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    SceneObject& o = s.CreateObject(name, parent);
+    o.localPosition = {pos.x, pos.y, 0};
+    o.AddComponent<engine::UIRect>().size = size;
+    return o;
+}
+
+// A picture that lets taps through to the control it decorates.
+engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                       const std::string& file) {
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& img = o.AddComponent<engine::UIImage>();
+    img.sprite = Art(file, size);
+    img.raycastTarget = false;
+    return img;
+}
+
+engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                     const std::string& text, float fontSize, Color color, bool bold = false) {
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& t = o.AddComponent<engine::UIText>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
+// A round picture button that plays the click cue.
+engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, float size,
+                         const std::string& file, AudioFX* audio) {
+    engine::UIImage& img = Image(s, name, parent, pos, {size, size}, file);
+    img.raycastTarget = true;
+    auto& b = img.gameObject().AddComponent<engine::UIButton>();
+    b.onClick.push_back([audio] { audio->ButtonClicked(); });
+    return b;
+}
+
+struct ToggleParts {
+    engine::UIToggle* toggle;
+    engine::UIImage* icon;
+};
+
+// A toggle tile: background, picture, and the selection ring as its checkmark.
+ToggleParts Toggle(Scene& s, const std::string& name, SceneObject& groupObj, Vec2 pos, float size,
+                   const std::string& icon, float iconScale, AudioFX* audio) {
+    SceneObject& o = Rect(s, name, &groupObj, pos, {size, size});
+    auto& toggle = o.AddComponent<engine::UIToggle>();
+    auto* group = groupObj.GetComponent<engine::ToggleGroup>();
+    toggle.group = group;
+    group->toggles.push_back(&toggle);
+    Image(s, "Tile", &o, {0, 0}, {size, size}, "toggle_bg.svg");
+    engine::UIImage& picture = Image(s, "Icon", &o, {0, 0}, {size * iconScale, size * iconScale}, icon);
+    toggle.checkmark = &Image(s, "Selected", &o, {0, 0}, {size * 1.12f, size * 1.12f}, "toggle_selected.svg").gameObject();
+    toggle.onValueChanged.push_back([audio](engine::UIToggle& t) {
+        if (t.IsOn()) audio->ToggleSelectionChange();
+    });
+    return {&toggle, &picture};
+}
+
+// A group of toggles in one centred row under a caption; returns the group object.
+SceneObject& ToggleRow(Scene& s, const std::string& name, SceneObject* parent, float y, const std::string& caption,
+                       SceneLook& look) {
+    SceneObject& g = s.CreateObject(name, parent);
+    g.localPosition = {0, y, 0};
+    g.AddComponent<engine::ToggleGroup>();
+    look.texts.push_back(&Text(s, "Caption", &g, {0, 50}, {300, 24}, caption, 17, kInkLight, true));
+    return g;
+}
+
+float RowX(int i, int n, float spacing) { return (static_cast<float>(i) - (n - 1) / 2.0f) * spacing; }
+
+}  // namespace
+
+void SceneLook::Apply(bool dark) {
+    if (background) background->color = dark ? kBackgroundDark : kBackgroundBright;
+    if (gameOverPanel) gameOverPanel->color = dark ? kPanelDark : Color{1, 1, 1, 1};
+    for (engine::UIText* t : texts) t->color = dark ? kInkDark : kInkLight;
+}
+
+GameSceneObjects BuildGameScene(Scene& scene) {
+    GameSceneObjects out;
+
+    // Behind everything: the panel picture stretched so that only its plain inside shows.
+    SceneObject& backgroundObj = scene.CreateObject("Background");
+    backgroundObj.localPosition = {0, -0.126f, 0};
+    auto& background = backgroundObj.AddComponent<engine::SpriteRenderer>();
+    background.sprite = {"art/panel.svg", {6.8f, 12.6f}};
+    background.sortingLayer = "Default";
+
+    out.board = BuildBoard(scene);
+    BoardObjects& b = out.board;
+    AudioFX* audio = b.audioFX;
+
+    // Rank badges on the home squares, corners 1..4.
+    const Vec2 homes[4] = {{-1.62f, -1.62f}, {-1.62f, 1.62f}, {1.62f, 1.62f}, {1.62f, -1.62f}};
+    std::array<SceneObject*, 4> badges{};
+    for (int e = 0; e < 4; ++e) {
+        SceneObject& badge = scene.CreateObject("WinElement" + std::to_string(e + 1), b.gameplayBoard);
+        badge.localPosition = {homes[e].x, homes[e].y, 0};
+        auto& win = badge.AddComponent<GenericWinElement>();
+        auto& bg = badge.AddComponent<engine::SpriteRenderer>();
+        bg.sprite = {"art/rank_badge_bg.svg", {1.35f, 1.35f}};
+        bg.sortingLayer = "Badges";
+        auto& rank = scene.CreateObject("RankImage", &badge).AddComponent<engine::SpriteRenderer>();
+        rank.sprite = {"art/rank_1.svg", {1.05f, 1.05f}};
+        rank.sortingLayer = "Badges";
+        rank.orderInLayer = 1;
+        win.winRankBackground = &bg;
+        win.winRankImage = &rank;
+        badge.SetActive(false);
+        badges[e] = &badge;
+    }
+
+    SceneObject& uiObj = scene.CreateObject("GameUI");
+    GameUI& ui = uiObj.AddComponent<GameUI>();
+    out.ui = &ui;
+    SceneLook& look = uiObj.AddComponent<SceneLook>();
+    out.look = &look;
+    look.background = &background;
+    b.gameLogic->GameUIRef = &ui;
+    ui.GameBoardSetupRef = b.boardSetup;
+    ui.GameLogicRef = b.gameLogic;
+    ui.gameplayBoard = b.gameplayBoard;
+    ui.winElements = badges;
+    ui.brightColors = {Hex(0xFF5A5A), Hex(0x00C0FF), Hex(0x55E756), Hex(0xFFD85A)};
+    ui.darkColor = {Hex(0xEA4335), Hex(0x4285F4), Hex(0x34A853), Hex(0xFBBC05)};
+    for (int r = 1; r <= 3; ++r) ui.winRankSprites.push_back({"art/rank_" + std::to_string(r) + ".svg", {1.05f, 1.05f}});
+
+    SceneObject& canvasObj = scene.CreateObject("Canvas");
+    canvasObj.AddComponent<engine::Canvas>();
+
+    // ---- Selection screen ----
+    SceneObject& menu = scene.CreateObject("MainSelectionScreen", &canvasObj);
+    ui.mainSelectionScreenPanel = &menu;
+
+    engine::UIText& logo = Text(scene, "Logo", &menu, {0, 338}, {420, 120}, GameUI::kBrightLogo, 112, kInkLight, true);
+    ui.logoText = &logo;
+    Image(scene, "LogoPawnLeft", &menu, {-176, 334}, {58, 58}, "logo_pawn.svg");
+    Image(scene, "LogoPawnRight", &menu, {176, 334}, {58, 58}, "logo_pawn.svg");
+
+    auto bindAll = [](std::vector<engine::UIToggle*> toggles, auto handler) {
+        for (auto* t : toggles) t->onValueChanged.insert(t->onValueChanged.begin(), handler);
+    };
+
+    SceneObject& modeRow = ToggleRow(scene, "ModeGroup", &menu, 206, "GAME MODE", look);
+    std::vector<engine::UIToggle*> modes;
+    const char* modeNames[] = {"ModeLocal", "ModeBot"};
+    const char* modeIcons[] = {"mode_local.svg", "mode_bot.svg"};
+    for (int i = 0; i < 2; ++i) {
+        ToggleParts p = Toggle(scene, modeNames[i], modeRow, {RowX(i, 2, 96), 0}, 76, modeIcons[i], 0.8f, audio);
+        p.toggle->gameObject().AddComponent<GenericGameModeToggle>().gameType = static_cast<GameType>(i);
+        modes.push_back(p.toggle);
+    }
+    bindAll(modes, [&ui](engine::UIToggle& t) { ui.OnValueChangedGameModeToggle(t); });
+
+    SceneObject& colorRow = ToggleRow(scene, "ColorGroup", &menu, 94, "YOUR COLOUR", look);
+    std::vector<engine::UIToggle*> colors;
+    const char* colorNames[] = {"Red", "Blue", "Green", "Yellow"};
+    const char* colorFiles[] = {"red", "blue", "green", "yellow"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string file = colorFiles[i];
+        ToggleParts p = Toggle(scene, std::string("Color") + colorNames[i], colorRow, {RowX(i, 4, 92), 0}, 76,
+                               "color_" + file + "_bright.svg", 1.0f, audio);
+        p.toggle->gameObject().AddComponent<GenericPlayerColorToggle>().playerColor = static_cast<PlayerColor>(i);
+        ui.colorSelectionImages.push_back(p.icon);
+        ui.brightColorSprite.push_back(Art("color_" + file + "_bright.svg", p.icon->sprite.size));
+        ui.darkColorSprite.push_back(Art("color_" + file + "_dark.svg", p.icon->sprite.size));
+        colors.push_back(p.toggle);
+    }
+    bindAll(colors, [&ui](engine::UIToggle& t) { ui.OnValueChangedPlayerColorToggle(t); });
+
+    SceneObject& countRow = ToggleRow(scene, "PlayersGroup", &menu, -18, "PLAYERS", look);
+    std::vector<engine::UIToggle*> counts;
+    const char* countNames[] = {"PlayersTwo", "PlayersThree", "PlayersFour"};
+    for (int i = 0; i < 3; ++i) {
+        ToggleParts p = Toggle(scene, countNames[i], countRow, {RowX(i, 3, 96), 0}, 76,
+                               "count_" + std::to_string(i + 2) + ".svg", 0.8f, audio);
+        p.toggle->gameObject().AddComponent<GenericPlayerCountToggle>().playerCount = static_cast<PlayerCount>(i + 2);
+        counts.push_back(p.toggle);
+    }
+    bindAll(counts, [&ui](engine::UIToggle& t) { ui.OnValueChangedPlayerCountToggle(t); });
+
+    SceneObject& themeRow = ToggleRow(scene, "ThemeGroup", &menu, -130, "THEME", look);
+    std::vector<engine::UIToggle*> themes;
+    const char* themeNames[] = {"ThemeBright", "ThemeDark"};
+    const char* themeIcons[] = {"theme_bright.svg", "theme_dark.svg"};
+    for (int i = 0; i < 2; ++i) {
+        ToggleParts p = Toggle(scene, themeNames[i], themeRow, {RowX(i, 2, 96), 0}, 76, themeIcons[i], 0.8f, audio);
+        p.toggle->gameObject().AddComponent<GenericGameThemeToggle>().gameTheme = static_cast<GameTheme>(i);
+        // The screens around the board follow the theme as soon as it is chosen.
+        p.toggle->onValueChanged.push_back([&ui, &look](engine::UIToggle& t) {
+            if (t.IsOn()) look.Apply(ui.SelectedGameTheme() == GameTheme::Dark);
+        });
+        themes.push_back(p.toggle);
+    }
+    bindAll(themes, [&ui](engine::UIToggle& t) { ui.OnValueChangedGameThemeToggle(t); });
+
+    for (auto* group : {&modes, &colors, &counts, &themes})
+        for (size_t i = 0; i < group->size(); ++i) (*group)[i]->SetIsOnWithoutNotify(i == 0);
+
+    engine::UIImage& playBg = Image(scene, "PlayButtonBackground", &menu, {0, -262}, {150, 150}, "play_button_bg.svg");
+    playBg.color = ui.brightColors[0];
+    ui.playButtonBackground = &playBg;
+    engine::UIButton& play = Button(scene, "PlayButton", &playBg.gameObject(), {0, 0}, 112, "play_button.svg", audio);
+    play.onClick.push_back([&ui] { ui.OnClickPlay(); });
+    ui.playButtonRect = play.gameObject().GetComponent<engine::UIRect>();
+
+    const float barY = -382;
+    struct BarButton {
+        const char* name;
+        const char* file;
+        const char* caption;
+    };
+    const BarButton bar[] = {{"RateButton", "rate_button.svg", "Rate"},
+                             {"PrivacyButton", "privacy_button.svg", "Privacy"},
+                             {"SoundButton", "sound_on.svg", "Sound"},
+                             {"ExitButton", "exit_button.svg", "Exit"}};
+    std::array<engine::UIButton*, 4> barButtons{};
+    for (int i = 0; i < 4; ++i) {
+        const float x = RowX(i, 4, 96);
+        barButtons[i] = &Button(scene, bar[i].name, &menu, {x, barY}, 58, bar[i].file, audio);
+        look.texts.push_back(&Text(scene, std::string(bar[i].name) + "Caption", &menu, {x, barY - 42}, {90, 20},
+                                   bar[i].caption, 14, kInkLight));
+    }
+    barButtons[0]->onClick.push_back([&ui] { ui.OnRate(); });
+    barButtons[1]->onClick.push_back([&ui] { ui.OnPrivacyPolicy(); });
+    barButtons[2]->onClick.push_back([audio] { audio->SoundOnOff(); });
+    barButtons[3]->onClick.push_back([&ui] { ui.OnClickExit(); });
+
+    // ---- In-game controls: above the top dice, clear of the board ----
+    SceneObject& controls = scene.CreateObject("GameplayScreen", &canvasObj);
+    ui.gameplayScreen = &controls;
+    engine::UIButton& home = Button(scene, "HomeButton", &controls, {-186, 372}, 62, "home_button.svg", audio);
+    home.onClick.push_back([&ui] { ui.OnClickHome(); });
+    engine::UIButton& gameSound = Button(scene, "GameSoundButton", &controls, {186, 372}, 62, "sound_on.svg", audio);
+    gameSound.onClick.push_back([audio] { audio->SoundOnOff(); });
+    // Test hook: tiny unmarked buttons in the top-left corner force the next roll (scripts tap them).
+    for (int face = 1; face <= 6; ++face) {
+        SceneObject& t = Rect(scene, "TestRoll" + std::to_string(face), &controls,
+                              {-237.0f, 425.0f - 4.0f * static_cast<float>(face - 1)}, {3, 3});
+        t.AddComponent<engine::UIButton>().onClick.push_back([&ui, face] { ui.RollDiceWith(face); });
+    }
+
+    audio->buttonImages = {barButtons[2]->gameObject().GetComponent<engine::UIImage>(),
+                           gameSound.gameObject().GetComponent<engine::UIImage>()};
+    audio->soundOnOffSprites = {Art("sound_on.svg", {58, 58}), Art("sound_off.svg", {58, 58})};
+
+    // ---- Game-over screen ----
+    SceneObject& over = scene.CreateObject("GameOverScreen", &canvasObj);
+    ui.gameOverScreenPanel = &over;
+    engine::UIImage& panel = Image(scene, "Panel", &over, {0, -40}, {430, 600}, "panel.svg");
+    panel.raycastTarget = true;  // the screen takes every tap that misses its buttons
+    look.gameOverPanel = &panel;
+    ui.gameOverTitielImageRect =
+        Image(scene, "GameOverTitle", &over, {0, 262}, {300, 300}, "gameover_title.svg").gameObject().GetComponent<engine::UIRect>();
+    Text(scene, "GameOverText", &over, {0, 262}, {420, 80}, "GAME OVER", 56, Hex(0x4E342E), true);
+
+    const char* ranks[] = {"1st", "2nd", "3rd"};
+    for (int k = 0; k < 3; ++k) {
+        engine::UIImage& row =
+            Image(scene, "WinnerRow" + std::to_string(k + 1), &over, {0, 124 - 78.0f * k}, {360, 64}, "winner_row.svg");
+        SceneObject& medal = Rect(scene, "Medal", &row.gameObject(), {-148, 2}, {50, 50});
+        Image(scene, "MedalImage", &medal, {0, 0}, {50, 50}, "winner_medal.svg");
+        Text(scene, "RankText", &row.gameObject(), {10, 2}, {240, 44}, ranks[k], 30, Hex(0x263238), true);
+        ui.winnerListArray.push_back(&row.gameObject());
+    }
+    look.texts.push_back(&Text(scene, "WinnerListCaption", &over, {0, -118}, {360, 24}, "FINISHING SEATS", 16, kInkLight, true));
+    ui.winnerListText = &Text(scene, "WinnerListText", &over, {0, -150}, {360, 40}, "", 32, kInkLight, true);
+    look.texts.push_back(ui.winnerListText);
+    engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {0, -250}, 84, "home_button.svg", audio);
+    overHome.onClick.push_back([&ui] { ui.OnClickHome(); });
+
+    // ---- Keyboard ----
+    KeyboardPlay& keys = uiObj.AddComponent<KeyboardPlay>();
+    out.keyboard = &keys;
+    keys.gameLogic = b.gameLogic;
+    keys.dice = b.diceComponents;
+    keys.homeButtons = {&home, &overHome};
+
+    look.Apply(false);
+    return out;
+}
+
+namespace {
+void BuildGame(Scene& scene) { BuildGameScene(scene); }
+const SceneRegistration registration{"game", BuildGame};
+}  // namespace
+
+}  // namespace ludo::app

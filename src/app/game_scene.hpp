@@ -1,0 +1,38 @@
+#pragma once
+// The game scene: the board (from the board builder), rank badges, the selection screen, the
+// in-game controls and the game-over screen, laid out on the portrait 480 x 854 canvas.
+#include <array>
+#include <vector>
+
+#include "app/board_builder.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui.hpp"
+
+namespace ludo {
+class GameUI;
+class KeyboardPlay;
+}  // namespace ludo
+
+namespace ludo::app {
+
+// Colours of the screens around the board, switched with the theme.
+class SceneLook : public engine::Component {
+public:
+    engine::SpriteRenderer* background = nullptr;  // full-screen, behind everything
+    engine::UIImage* gameOverPanel = nullptr;
+    std::vector<engine::UIText*> texts;  // captions, shown dark on Bright and light on Dark
+    void Apply(bool dark);
+};
+
+struct GameSceneObjects {
+    BoardObjects board;
+    GameUI* ui = nullptr;
+    KeyboardPlay* keyboard = nullptr;
+    SceneLook* look = nullptr;
+};
+
+// Builds every object of the game scene on a scene that has not begun.
+GameSceneObjects BuildGameScene(engine::Scene& scene);
+
+}  // namespace ludo::app

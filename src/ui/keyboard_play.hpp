@@ -1,0 +1,35 @@
+#pragma once
+// Keyboard play on top of taps: Space or Enter rolls the lit die of a person's seat, 1 to 4 pick
+// among the highlighted pieces of the seat in piece order, Escape presses the Home button that is
+// showing. A key only ever does what a tap could do at that moment, by performing that tap's action.
+#include <array>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/scene.hpp"
+#include "engine/ui.hpp"
+
+namespace ludo {
+
+class GameLogic;
+class GameDice;
+
+class KeyboardPlay : public engine::Component {
+public:
+    GameLogic* gameLogic = nullptr;
+    std::array<GameDice*, 4> dice{};          // the board's four dice
+    std::vector<engine::UIButton*> homeButtons;  // in the game and on the game-over screen
+
+    void Update() override;
+
+    // The UI object that a tap at this canvas point would go to, or nullptr when the tap would
+    // pass on to the board.
+    static engine::SceneObject* UiTakingTapAt(const engine::Scene& scene, engine::Vec2 canvasPoint);
+
+private:
+    bool PressHome();
+    bool RollLitDie();
+    bool ChoosePiece(int number);
+};
+
+}  // namespace ludo
