@@ -1,0 +1,130 @@
+// The "gallery" scene: every picture of assets/art on one screen with its name under it, both boards
+// on top, so that the art of both themes can be checked in one screenshot.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "engine/devices.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui.hpp"
+#include "engine/view.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec2;
+
+// Width over height of an SVG from its viewBox (or width and height); 1 when neither reads.
+float AspectOf(const fs::path& file) {
+    const auto text = engine::ReadWholeFile(file);
+    if (!text) return 1;
+    const std::string head = text->substr(0, 2000);
+    std::smatch m;
+    static const std::regex viewBox(R"(viewBox\s*=\s*["']\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+))");
+    static const std::regex width(R"(<svg[^>]*\swidth\s*=\s*["']([\d.]+))"), height(R"(<svg[^>]*\sheight\s*=\s*["']([\d.]+))");
+    float w = 0, h = 0;
+    if (std::regex_search(head, m, viewBox)) {
+        w = std::stof(m[1]);
+        h = std::stof(m[2]);
+    } else {
+        std::smatch mh;
+        if (std::regex_search(head, m, width) && std::regex_search(head, mh, height)) {
+            w = std::stof(m[1]);
+            h = std::stof(mh[1]);
+        }
+    }
+    return w > 0 && h > 0 ? w / h : 1;
+}
+
+fs::path ArtFolder(engine::Scene& scene) {
+    if (auto* folder = dynamic_cast<engine::FolderResources*>(scene.devices().resources)) return folder->Root() / "assets/art";
+    return engine::FolderResources::FindRoot("/proc/self/exe") / "assets/art";
+}
+
+// A picture centred on a point of the reference canvas (pixels, top-left origin), fitted in a box.
+void Place(engine::Scene& scene, const std::string& image, Vec2 centre, float box, float aspect, const char* layer) {
+    auto& obj = scene.CreateObject(image);
+    const Vec2 world = engine::Scene::CanvasToWorld(engine::Scene::ReferenceToCanvas(centre));
+    obj.localPosition = {world.x, world.y, 0};
+    auto& sprite = obj.AddComponent<engine::SpriteRenderer>();
+    const float w = aspect >= 1 ? box : box * aspect, h = aspect >= 1 ? box / aspect : box;
+    sprite.sprite = {"art/" + image, {w / engine::kPixelsPerUnit, h / engine::kPixelsPerUnit}};
+    sprite.sortingLayer = layer;
+}
+
+void Caption(engine::Scene& scene, engine::SceneObject& canvas, const std::string& text, Vec2 centre, float width) {
+    auto& obj = scene.CreateObject("Caption " + text, &canvas);
+    const Vec2 c = engine::Scene::ReferenceToCanvas(centre);
+    obj.localPosition = {c.x, c.y, 0};
+    obj.AddComponent<engine::UIRect>().size = {width, 24};
+    auto& label = obj.AddComponent<engine::UIText>();
+    label.text = text;
+    label.fontSize = 9;
+    label.color = engine::Color::FromHex(0xF2F5F7FF);
+}
+
+// A long name breaks after the underscore nearest its middle, so neighbouring captions keep apart.
+std::string TwoLines(const std::string& name) {
+    if (name.size() <= 13) return name;
+    size_t best = std::string::npos;
+    for (size_t i = name.find('_'); i != std::string::npos; i = name.find('_', i + 1))
+        if (best == std::string::npos || std::abs(static_cast<long>(i) - static_cast<long>(name.size() / 2)) <
+                                             std::abs(static_cast<long>(best) - static_cast<long>(name.size() / 2)))
+            best = i;
+    return best == std::string::npos ? name : name.substr(0, best + 1) + "\n" + name.substr(best + 1);
+}
+
+void BuildGallery(engine::Scene& scene) {
+    scene.sortingLayers = {"Default", "Board", "Dice", "PlayerNormal", "Highlighted", "Moving", "Badges"};
+    const fs::path folder = ArtFolder(scene);
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path().filename());
+    if (files.empty()) engine::Log("Gallery: no art found in " + folder.string());
+    std::sort(files.begin(), files.end());
+
+    auto& canvas = scene.CreateObject("GalleryCanvas");
+    canvas.AddComponent<engine::Canvas>();
+
+    // Both boards side by side along the top.
+    const float boardBox = 206, boardTop = 6;
+    int boardIndex = 0;
+    std::vector<std::string> rest;
+    for (const auto& f : files) {
+        if (f.rfind("board_", 0) == 0 && boardIndex < 2) {
+            const Vec2 centre{120.0f + 240.0f * static_cast<float>(boardIndex++), boardTop + boardBox / 2};
+            Place(scene, f, centre, boardBox, AspectOf(folder / f), "Board");
+            Caption(scene, canvas, fs::path(f).stem().string(), {centre.x, boardTop + boardBox + 9}, 230);
+        } else {
+            rest.push_back(f);
+        }
+    }
+
+    // Everything else in a grid below, the name under each picture.
+    const int columns = 6;
+    const float top = boardTop + boardBox + 20, cellW = engine::kReferenceWidth / columns;
+    const int rows = std::max(1, (static_cast<int>(rest.size()) + columns - 1) / columns);
+    const float cellH = std::min(80.0f, (engine::kReferenceHeight - top - 2) / static_cast<float>(rows));
+    const float box = std::min(cellW, cellH) - 24;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const float x = cellW * (static_cast<float>(i % columns) + 0.5f);
+        const float y = top + cellH * static_cast<float>(i / columns);
+        Place(scene, rest[i], {x, y + box / 2 + 2}, box, AspectOf(folder / rest[i]), "Default");
+        Caption(scene, canvas, TwoLines(fs::path(rest[i]).stem().string()), {x, y + box + 14}, cellW - 2);
+    }
+}
+
+SceneRegistration registration{"gallery", BuildGallery};
+
+}  // namespace
+
+}  // namespace ludo::app

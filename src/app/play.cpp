@@ -1,0 +1,229 @@
+// The "play" command: the game in a window (or headless), from a script or interactively.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/script.hpp"
+#include "engine/devices.hpp"
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "platform/frontend.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// Taken while the program loads, before main: the start of the start-up time.
+const Clock::time_point kProgramStart = Clock::now();
+
+double MillisecondsSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+double ThreadCpuMilliseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+constexpr const char* kUsage = "[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing]";
+
+struct PlayOptions {
+    bool headless = false;
+    bool gallery = false;
+    bool timing = false;
+    std::string script;
+    std::filesystem::path shots = "shots";
+    std::optional<std::uint64_t> seed;
+};
+
+bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--gallery") {
+            o.gallery = true;
+        } else if (a == "--timing") {
+            o.timing = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) return false;
+        } else if (a == "--shots") {
+            if (!value(v)) return false;
+            o.shots = v;
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            try {
+                size_t used = 0;
+                o.seed = std::stoull(v, &used);
+                if (used != v.size() || v.front() == '-') throw std::invalid_argument(v);
+            } catch (const std::exception&) {
+                error = "--seed needs a whole number, not " + v;
+                return false;
+            }
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Script frames drawn through the front end; a window shows each one at the display's pace.
+class FrontendHost : public ScriptHost {
+public:
+    FrontendHost(platform::Frontend& f, std::function<void()> draw) : f_(f), draw_(std::move(draw)) {}
+    bool ShowFrame(engine::Scene& scene) override {
+        const bool open = f_.PumpEvents(scene);
+        draw_();
+        f_.Present();
+        return open;
+    }
+    bool SaveScreenshot(engine::Scene&, const std::filesystem::path& file, std::string& error) override {
+        draw_();
+        return f_.SaveScreenshot(file, error);
+    }
+
+private:
+    platform::Frontend& f_;
+    std::function<void()> draw_;
+};
+
+int RunPlay(const std::vector<std::string>& args) {
+    PlayOptions options;
+    std::string error;
+    if (!ParseOptions(args, options, error)) {
+        std::fprintf(stderr, "ludo: %s\nusage: ludo %s\n", error.c_str(), kUsage);
+        return 2;
+    }
+
+    // The script is read first, so a bad one fails before anything opens.
+    std::optional<Script> script;
+    if (!options.script.empty()) {
+        auto text = engine::ReadWholeFile(options.script);
+        if (!text) {
+            std::fprintf(stderr, "ludo: cannot read the script %s\n", options.script.c_str());
+            return 2;
+        }
+        ScriptError parseError;
+        script = ParseScript(*text, parseError);
+        if (!script) {
+            std::fprintf(stderr, "%s\n", parseError.Text().c_str());
+            return 1;
+        }
+    }
+    // Installed before the scene is built, so that lines logged while building count for expect-log.
+    std::optional<ScriptLog> scriptLog;
+    if (script) scriptLog.emplace();
+
+    std::string sceneName = options.gallery ? "gallery" : "game";
+    if (!options.gallery && script && !script->scene.empty()) sceneName = script->scene;
+    SceneBuilder build = FindScene(sceneName);
+    if (!build) {
+        if (sceneName == "game")
+            std::fprintf(stderr, "ludo: no game scene is built into this program yet (try --gallery)\n");
+        else
+            std::fprintf(stderr, "ludo: no scene named %s\n", sceneName.c_str());
+        return 1;
+    }
+
+    const std::filesystem::path root = engine::FolderResources::FindRoot("/proc/self/exe");
+    platform::FrontendOptions frontendOptions;
+    frontendOptions.headless = options.headless;
+    frontendOptions.assetsRoot = root / "assets";
+    auto frontend = platform::Frontend::Open(frontendOptions, &error);
+    if (!frontend) {
+        std::fprintf(stderr, "ludo: %s\n", error.c_str());
+        return 1;
+    }
+
+    const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
+    engine::FilePrefs prefs(paths.configDir / "prefs.json");
+    std::error_code ec;
+    std::filesystem::create_directories(paths.dataDir, ec);
+    engine::FolderStorage storage(paths.dataDir);
+    engine::FolderResources resources(root);
+    const std::uint64_t seed = options.seed ? *options.seed
+                                            : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+    engine::SeededRandom random(seed);
+    engine::MainThreadQueue mainThread;
+
+    engine::Devices devices;
+    devices.audio = &frontend->audio();
+    devices.prefs = &prefs;
+    devices.storage = &storage;
+    devices.resources = &resources;
+    devices.links = &frontend->links();
+    devices.random = &random;
+    devices.mainThread = &mainThread;
+    frontend->FillScreenSize(devices);
+
+    engine::Scene scene(devices, sceneName);
+    build(scene);
+    scene.Begin();
+
+    // Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time.
+    long drawnFrames = 0;
+    double drawCpu = 0;
+    auto draw = [&] {
+        const double cpu = ThreadCpuMilliseconds();
+        frontend->Draw(scene);
+        drawCpu += ThreadCpuMilliseconds() - cpu;
+        if (drawnFrames++ == 0 && options.timing)
+            std::printf("first frame %.1f ms after start (%s)\n", MillisecondsSince(kProgramStart),
+                        frontend->Headless() ? "headless" : "window");
+    };
+
+    int status = 0;
+    if (script) {
+        FrontendHost host(*frontend, draw);
+        ScriptRunner runner(scene, host, *scriptLog, &random, options.shots);
+        if (auto failure = runner.Run(*script)) {
+            std::fprintf(stderr, "%s\n", failure->Text().c_str());
+            status = 1;
+        }
+    } else {
+        auto last = Clock::now();
+        while (frontend->PumpEvents(scene)) {
+            const auto now = Clock::now();
+            // A long stall (a dragged window, a debugger) must not jump the game ahead.
+            const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+            last = now;
+            scene.Step(dt);
+            if (scene.QuitRequested()) break;
+            draw();
+            // Timing headless is about the first frame; there is nobody to play.
+            if (options.timing && frontend->Headless()) break;
+            frontend->Present();
+            if (frontend->Headless()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        }
+    }
+    if (options.timing && drawnFrames > 0)
+        std::printf("%ld frames drawn, %.3f ms of CPU per frame on average\n", drawnFrames, drawCpu / drawnFrames);
+    return status;
+}
+
+CommandRegistration registration{{"play", std::string("play ") + kUsage, RunPlay}};
+
+}  // namespace
+
+}  // namespace ludo::app

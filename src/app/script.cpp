@@ -1,0 +1,276 @@
+#include "app/script.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/devices.hpp"
+#include "engine/scene.hpp"
+#include "engine/tap.hpp"
+#include "engine/ui.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+bool Number(std::string_view s, double& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+bool Unsigned(std::string_view s, std::uint64_t& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool EndsWithPng(std::string_view s) {
+    if (s.size() < 5) return false;
+    std::string tail(s.substr(s.size() - 4));
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".png";
+}
+
+}  // namespace
+
+std::string ScriptError::Text() const { return "script:" + std::to_string(line) + ": " + message; }
+
+std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, std::string& error) {
+    error.clear();
+    const std::string_view line = Trim(raw);
+    if (line.empty() || line.front() == '#') return std::nullopt;
+    const size_t cut = line.find_first_of(" \t");
+    const std::string_view verb = line.substr(0, cut);
+    const std::string_view rest = cut == std::string_view::npos ? std::string_view{} : Trim(line.substr(cut));
+    const auto words = Words(rest);
+    ScriptStep step;
+    step.line = lineNumber;
+    using K = ScriptStep::Kind;
+    auto fail = [&](std::string message) -> std::optional<ScriptStep> {
+        error = std::move(message);
+        return std::nullopt;
+    };
+    auto needRest = [&](const char* what) {
+        if (rest.empty()) error = std::string(verb) + " needs " + what;
+        return !rest.empty();
+    };
+
+    if (verb == "wait") {
+        step.kind = K::Wait;
+        if (words.size() != 1 || !Number(words[0], step.seconds) || step.seconds < 0)
+            return fail("wait needs a number of seconds, 0 or more");
+    } else if (verb == "tap") {
+        double x = 0, y = 0;
+        if (words.size() == 2 && Number(words[0], x) && Number(words[1], y)) {
+            step.kind = K::TapPoint;
+            step.point = {static_cast<float>(x), static_cast<float>(y)};
+        } else {
+            if (!needRest("an object name or X Y")) return std::nullopt;
+            step.kind = K::TapName;
+            step.text = rest;
+        }
+    } else if (verb == "key") {
+        step.kind = K::Key;
+        if (words.size() != 1) return fail("key needs one key name");
+        step.text = words[0];
+        for (char& c : step.text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (verb == "screenshot") {
+        step.kind = K::Screenshot;
+        if (words.size() != 1 || !EndsWithPng(words[0])) return fail("screenshot needs one FILE.png");
+        step.text = words[0];
+    } else if (verb == "expect-log") {
+        step.kind = K::ExpectLog;
+        if (!needRest("the text of a log line")) return std::nullopt;
+        step.text = rest;
+    } else if (verb == "expect-active" || verb == "expect-inactive") {
+        step.kind = verb == "expect-active" ? K::ExpectActive : K::ExpectInactive;
+        if (!needRest("an object name")) return std::nullopt;
+        step.text = rest;
+    } else if (verb == "seed") {
+        step.kind = K::Seed;
+        if (words.size() != 1 || !Unsigned(words[0], step.seed)) return fail("seed needs a whole number, 0 or more");
+    } else if (verb == "quit") {
+        step.kind = K::Quit;
+        if (!rest.empty()) return fail("quit takes nothing after it");
+    } else if (verb == "scene") {
+        step.kind = K::Scene;
+        if (words.size() != 1) return fail("scene needs one scene name");
+        step.text = words[0];
+    } else {
+        return fail("unknown step '" + std::string(verb) + "'");
+    }
+    return step;
+}
+
+std::optional<Script> ParseScript(std::string_view text, ScriptError& error) {
+    Script script;
+    int number = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        ++number;
+        std::string message;
+        auto step = ParseScriptLine(text.substr(start, end - start), number, message);
+        if (!message.empty()) {
+            error = {number, message};
+            return std::nullopt;
+        }
+        if (step) {
+            if (step->kind == ScriptStep::Kind::Scene) {
+                if (!script.steps.empty() || !script.scene.empty()) {
+                    error = {number, "scene can only be the first step"};
+                    return std::nullopt;
+                }
+                script.scene = step->text;
+            } else {
+                script.steps.push_back(std::move(*step));
+            }
+        }
+        start = end + 1;
+    }
+    return script;
+}
+
+ScriptLog::ScriptLog(bool echo)
+    : echo_(echo), sink_([this](std::string_view line) {
+          std::lock_guard lock(mutex_);
+          lines_.emplace_back(line);
+          if (echo_) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+      }) {}
+
+size_t ScriptLog::Size() const {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
+}
+
+bool ScriptLog::ContainsSince(size_t from, std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    for (size_t i = from; i < lines_.size(); ++i)
+        if (lines_[i].find(text) != std::string::npos) return true;
+    return false;
+}
+
+ScriptRunner::ScriptRunner(engine::Scene& scene, ScriptHost& host, const ScriptLog& log, engine::SeededRandom* random,
+                           std::filesystem::path shotsDir)
+    : scene_(scene), host_(host), log_(log), random_(random), shots_(std::move(shotsDir)) {}
+
+bool ScriptRunner::Frame() {
+    scene_.Step(kFrameSeconds);
+    if (!host_.ShowFrame(scene_)) closed_ = true;
+    return !closed_;
+}
+
+std::optional<std::string> ScriptRunner::TapObject(const std::string& name) {
+    engine::SceneObject* obj = scene_.Find(name, true);
+    if (!obj) return scene_.Find(name) ? name + " is not active" : "no object named " + name;
+    std::optional<engine::Vec2> canvas;
+    // A UI control is tapped at its rectangle's centre.
+    if (auto* rect = obj->GetComponent<engine::UIRect>();
+        rect && (obj->GetComponent<engine::UIButton>() || obj->GetComponent<engine::UIToggle>() ||
+                 obj->GetComponent<engine::UIImage>()))
+        canvas = rect->CentreCanvas();
+    if (!canvas) {
+        // Otherwise the first enabled, active tap area on it or under it (a piece's is on its child).
+        std::vector<engine::TapArea*> areas;
+        obj->GetComponentsInChildren(areas);
+        bool anyArea = false;
+        for (auto* a : areas) {
+            anyArea = true;
+            if (a->enabled && a->gameObject().ActiveInHierarchy()) {
+                canvas = engine::Scene::WorldToCanvas(a->CentreWorld());
+                break;
+            }
+        }
+        if (!canvas) return name + (anyArea ? "'s tap area is disabled" : " has no tap area or UI control");
+    }
+    const engine::Vec2 reference = engine::Scene::CanvasToReference(*canvas);
+    if (scene_.Tap(reference).empty()) {
+        char where[64];
+        std::snprintf(where, sizeof where, " (%.1f, %.1f)", reference.x, reference.y);
+        return "nothing took the tap on " + name + where;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& stop) {
+    using K = ScriptStep::Kind;
+    switch (step.kind) {
+        case K::Wait: {
+            const long frames = std::lround(step.seconds / kFrameSeconds);
+            for (long i = 0; i < frames && !closed_ && !scene_.QuitRequested(); ++i) Frame();
+            break;
+        }
+        case K::TapName:
+            if (auto err = TapObject(step.text)) return err;
+            Frame();  // the frame in which the tap lands
+            break;
+        case K::TapPoint:
+            scene_.Tap(step.point);
+            Frame();
+            break;
+        case K::Key:
+            scene_.QueueKey(step.text);
+            Frame();
+            break;
+        case K::Screenshot: {
+            std::string error;
+            if (!host_.SaveScreenshot(scene_, shots_ / step.text, error)) return "screenshot failed: " + error;
+            break;
+        }
+        case K::ExpectLog:
+            if (!log_.ContainsSince(logMark_, step.text)) return "no log line containing '" + step.text + "'";
+            logMark_ = log_.Size();
+            break;
+        case K::ExpectActive:
+            if (!scene_.Find(step.text, true))
+                return scene_.Find(step.text) ? step.text + " is not active" : "no object named " + step.text;
+            break;
+        case K::ExpectInactive:
+            if (!scene_.Find(step.text)) return "no object named " + step.text;
+            if (scene_.Find(step.text, true)) return step.text + " is active";
+            break;
+        case K::Seed:
+            if (!random_) return "no seedable random source";
+            random_->Seed(step.seed);
+            break;
+        case K::Quit: stop = true; break;
+        case K::Scene: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptError> ScriptRunner::Run(const Script& script) {
+    for (const auto& step : script.steps) {
+        bool stop = false;
+        if (auto message = RunStep(step, stop)) return ScriptError{step.line, *message};
+        if (closed_) return ScriptError{step.line, "the window was closed"};
+        if (stop || scene_.QuitRequested()) break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ludo::app

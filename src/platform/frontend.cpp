@@ -1,0 +1,192 @@
+#include "platform/frontend.hpp"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/log.hpp"
+#include "engine/scene.hpp"
+#include "platform/audio.hpp"
+
+namespace ludo::platform {
+
+bool DisplayAvailable() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("CI")) return false;
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && std::string(driver) == "dummy") return false;
+    return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+std::string KeyName(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_SPACE: return "space";
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return "return";
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return "escape";  // Android's back button
+        default: break;
+    }
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (key - SDLK_KP_1)));
+    if (key == SDLK_KP_0) return "0";
+    std::string name = SDL_GetKeyName(key);
+    for (char& c : name) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::string* error) {
+    std::unique_ptr<Frontend> f(new Frontend);
+    bool headless = options.headless;
+    if (!headless && !DisplayAvailable()) {
+        engine::Log("No display here; drawing off-screen");
+        headless = true;
+    }
+    if (!headless) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            engine::Log(std::string("Cannot start video (") + SDL_GetError() + "); drawing off-screen");
+            headless = true;
+        }
+    }
+    if (!headless) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        f->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!f->window_) {
+            engine::Log(std::string("Cannot open a window (") + SDL_GetError() + "); drawing off-screen");
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            headless = true;
+        } else {
+            f->sdl_ = SDL_CreateRenderer(f->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!f->sdl_) f->sdl_ = SDL_CreateRenderer(f->window_, -1, 0);
+            if (f->sdl_) {
+                SDL_RendererInfo info{};
+                SDL_GetRendererInfo(f->sdl_, &info);
+                f->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+            }
+        }
+    }
+    if (headless) {
+        SDL_InitSubSystem(SDL_INIT_EVENTS);  // Ctrl-C still arrives as a quit event
+        f->surface_ = SDL_CreateRGBSurfaceWithFormat(0, options.width, options.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (f->surface_) f->sdl_ = SDL_CreateSoftwareRenderer(f->surface_);
+    }
+    if (!f->sdl_) {
+        if (error) *error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (TTF_Init() != 0) engine::Log(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
+    f->audio_ = OpenAudio(!headless);
+    f->renderer_ = std::make_unique<Renderer>(
+        f->sdl_, RendererOptions{options.assetsRoot, options.regularFont, options.boldFont});
+    f->lastPresent_ = SDL_GetTicks64();
+    return f;
+}
+
+Frontend::~Frontend() {
+    renderer_.reset();
+    audio_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+void Frontend::FillScreenSize(engine::Devices& devices) const {
+    const Letterbox& lb = renderer_->letterbox();
+    devices.screenWidth = static_cast<int>(std::lround(lb.width));
+    devices.screenHeight = static_cast<int>(std::lround(lb.height));
+}
+
+bool Frontend::PumpEvents(engine::Scene& scene) {
+    bool open = true;
+    SDL_Event e;
+    auto tapAt = [&](engine::Vec2 point) {
+        int ww = 0, wh = 0, pw = 0, ph = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+        if (auto r = WindowToReference(point, ww, wh, pw, ph)) scene.QueueTap(*r);
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_MOUSEBUTTONDOWN:
+                // Touches arrive as finger events too; their mouse copies are skipped.
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && window_)
+                    tapAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                break;
+            case SDL_FINGERDOWN:
+                if (window_) {
+                    int ww = 0, wh = 0;
+                    SDL_GetWindowSize(window_, &ww, &wh);
+                    tapAt({e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) scene.QueueKey(KeyName(e.key.keysym.sym));
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    // The renderer sees the new output size on its next frame.
+                    int pw = 0, ph = 0;
+                    SDL_GetRendererOutputSize(sdl_, &pw, &ph);
+                    const Letterbox lb = FitLetterbox(pw, ph);
+                    scene.devices().screenWidth = static_cast<int>(std::lround(lb.width));
+                    scene.devices().screenHeight = static_cast<int>(std::lround(lb.height));
+                }
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+void Frontend::Draw(const engine::Scene& scene) {
+    engine::BuildDrawList(scene, items_);
+    renderer_->Draw(items_);
+}
+
+void Frontend::Present() {
+    if (!window_) return;
+    SDL_RenderPresent(sdl_);
+    // Without vsync (or while the window is hidden and presents return at once) sleep the rest of a
+    // 60 Hz frame rather than spin.
+    const Uint64 now = SDL_GetTicks64();
+    const Uint64 spent = now - lastPresent_;
+    if (spent < 15) SDL_Delay(static_cast<Uint32>(16 - spent));
+    lastPresent_ = SDL_GetTicks64();
+}
+
+bool SaveRendererPng(SDL_Renderer* renderer, const std::filesystem::path& file, std::string& error) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) {
+        error = SDL_GetError();
+        return false;
+    }
+    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+    if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
+    if (ok) {
+        std::error_code ec;
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+        ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
+        if (!ok) error = "cannot write " + file.string() + ": " + IMG_GetError();
+    }
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+bool Frontend::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    return SaveRendererPng(sdl_, file, error);
+}
+
+}  // namespace ludo::platform

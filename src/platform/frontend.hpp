@@ -1,0 +1,80 @@
+#pragma once
+// The game's face on the desktop: a window (or, headless, an off-screen surface drawn by SDL's
+// software renderer), its input, sound, links and screenshots.
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/devices.hpp"
+#include "engine/draw.hpp"
+#include "platform/links.hpp"
+#include "platform/renderer.hpp"
+
+namespace engine {
+class Scene;
+}
+
+namespace ludo::platform {
+
+struct FrontendOptions {
+    bool headless = false;  // draw off-screen; no window, no audio device
+    int width = 540;        // window size in points, or the off-screen size in pixels
+    int height = 960;
+    std::filesystem::path assetsRoot;  // the folder art paths are relative to
+    std::string regularFont, boldFont;  // empty: found through fontconfig
+    std::string title = "Ludo";
+};
+
+// Whether a window can be opened here: no when CI is set or there is no display to open it on.
+bool DisplayAvailable();
+
+// The lower-case key name the game uses ("space", "return", "escape", "1", "a", ...).
+std::string KeyName(SDL_Keycode key);
+
+class Frontend {
+public:
+    // A window, or the off-screen surface when asked or when no window opens (logged). Nothing (and
+    // `error`) only when even SDL's software renderer fails.
+    static std::unique_ptr<Frontend> Open(const FrontendOptions& options, std::string* error);
+    ~Frontend();
+    Frontend(const Frontend&) = delete;
+    Frontend& operator=(const Frontend&) = delete;
+
+    bool Headless() const { return window_ == nullptr; }
+    engine::IAudio& audio() { return *audio_; }
+    SystemLinks& links() { return links_; }
+    Renderer& renderer() { return *renderer_; }
+    // The content's size in pixels (the letterboxed canvas), for the screen fit.
+    void FillScreenSize(engine::Devices& devices) const;
+
+    // Delivers pending window events: taps and keys are queued on the scene, a resize updates its screen
+    // size. False once the window was closed.
+    bool PumpEvents(engine::Scene& scene);
+    // Draws the scene's current state; Present shows it.
+    void Draw(const engine::Scene& scene);
+    // Shows the frame drawn last, at the display's pace (vsync, or a sleep to about 60 frames a second
+    // where there is none). Headless, returns at once.
+    void Present();
+    // The frame drawn last as a PNG file (folders are made as needed).
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+
+private:
+    Frontend() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    SDL_Renderer* sdl_ = nullptr;
+    bool vsync_ = false;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<engine::IAudio> audio_;
+    SystemLinks links_;
+    std::vector<engine::DrawItem> items_;
+    Uint64 lastPresent_ = 0;
+};
+
+// Saves what `renderer` drew as a PNG.
+bool SaveRendererPng(SDL_Renderer* renderer, const std::filesystem::path& file, std::string& error);
+
+}  // namespace ludo::platform

@@ -1,0 +1,52 @@
+#pragma once
+// Art as textures: SVG rasterised by SDL2_image at the pixel size it is drawn at, PNG loaded once.
+// A missing or broken file gives one log line and the placeholder picture in its place.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "platform/texture_sizes.hpp"
+
+namespace ludo::platform {
+
+inline constexpr const char* kPlaceholderImage = "art/placeholder.svg";
+
+class ImageCache {
+public:
+    // `assetsRoot` is the folder the images' paths are relative to (the game's assets/).
+    ImageCache(SDL_Renderer* renderer, std::filesystem::path assetsRoot);
+    ~ImageCache();
+    ImageCache(const ImageCache&) = delete;
+    ImageCache& operator=(const ImageCache&) = delete;
+
+    // The texture to draw `image` with at `size` output pixels: the picture itself, else the
+    // placeholder, else nullptr (the caller then draws a plain box).
+    SDL_Texture* Get(const std::string& image, PixelSize size, std::uint64_t frame);
+    // Forgets every rasterisation (after a resize); files already read stay in memory.
+    void ClearTextures();
+    // Frees sizes no longer drawn.
+    void Evict(std::uint64_t frame);
+    // Whether the file loaded and decoded (false for missing and broken ones, once tried).
+    bool Failed(const std::string& image) const;
+
+private:
+    struct Picture {
+        bool read = false;
+        bool failed = false;
+        bool svg = false;
+        std::string bytes;
+        TextureSizes sizes;
+    };
+    Picture& Load(const std::string& image);
+    SDL_Texture* Make(Picture& p, const std::string& image, PixelSize size);
+    void Fail(Picture& p, const std::string& image, const std::string& why);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path root_;
+    std::unordered_map<std::string, Picture> pictures_;
+};
+
+}  // namespace ludo::platform

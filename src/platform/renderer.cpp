@@ -1,0 +1,149 @@
+#include "platform/renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui.hpp"
+
+namespace ludo::platform {
+
+namespace {
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+void SetDrawColor(SDL_Renderer* r, engine::Color c) {
+    SDL_SetRenderDrawColor(r, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
+}
+}  // namespace
+
+Placement PlaceOnOutput(const engine::Transform2D& t, const Letterbox& lb) {
+    Placement p;
+    const engine::Vec2 centre = lb.CanvasToPixels(t.Translation());
+    p.cx = centre.x;
+    p.cy = centre.y;
+    p.w = std::hypot(t.a, t.b) * lb.scale;
+    p.h = std::hypot(t.c, t.d) * lb.scale;
+    // The engine turns counter-clockwise with y up; on screen (y down) that is clockwise negative.
+    p.angle = -std::atan2(t.b, t.a) * 180.0 / engine::kPi;
+    p.flip = t.a * t.d - t.b * t.c < 0;
+    return p;
+}
+
+Renderer::Renderer(SDL_Renderer* renderer, RendererOptions options)
+    : renderer_(renderer),
+      options_(std::move(options)),
+      images_(renderer, options_.assetsRoot),
+      texts_(renderer, options_.regularFont, options_.boldFont) {
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_FillRect(s, nullptr, 0xFFFFFFFF);
+        white_ = SDL_CreateTextureFromSurface(renderer_, s);
+        SDL_FreeSurface(s);
+        if (white_) SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+    UpdateOutputSize();
+}
+
+Renderer::~Renderer() {
+    if (white_) SDL_DestroyTexture(white_);
+}
+
+void Renderer::UpdateOutputSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w == outputW_ && h == outputH_) return;
+    outputW_ = w;
+    outputH_ = h;
+    letterbox_ = FitLetterbox(w, h);
+    // Art is rasterised for the pixel size it is drawn at, so a new window size redoes it.
+    images_.ClearTextures();
+    texts_.ClearTextures();
+}
+
+void Renderer::DrawTexture(SDL_Texture* texture, const engine::Transform2D& t, engine::Color tint) {
+    const Placement p = PlaceOnOutput(t, letterbox_);
+    if (p.w < 0.5f || p.h < 0.5f) return;
+    SDL_SetTextureColorMod(texture, Channel(tint.r), Channel(tint.g), Channel(tint.b));
+    SDL_SetTextureAlphaMod(texture, Channel(tint.a));
+    const SDL_FRect dst{p.cx - p.w / 2, p.cy - p.h / 2, p.w, p.h};
+    // Whole-pixel placement when upright: the software renderer then copies 1:1 instead of resampling.
+    const bool upright = std::fabs(p.angle) < 0.01 && !p.flip;
+    if (upright) {
+        const SDL_Rect whole{static_cast<int>(std::lround(dst.x)), static_cast<int>(std::lround(dst.y)),
+                             static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+        SDL_RenderCopy(renderer_, texture, nullptr, &whole);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, p.angle, nullptr,
+                          p.flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+}
+
+void Renderer::DrawBox(const engine::Transform2D& t, engine::Color color) {
+    if (white_) DrawTexture(white_, t, color);
+}
+
+void Renderer::DrawText(const engine::DrawItem& item) {
+    const engine::UIText& text = *item.text;
+    const auto* rect = text.gameObject().GetComponent<engine::UIRect>();
+    const Placement p = PlaceOnOutput(item.transform, letterbox_);
+    // The object's own scale (a tweened button, say) scales the text with its rectangle.
+    const float objectScale = rect && rect->size.x > 0 ? p.w / (rect->size.x * letterbox_.scale) : 1;
+    const float pixelSize = text.fontSize * letterbox_.scale * objectScale;
+    if (pixelSize < 1 || p.w < 1) return;
+    const TextTexture tt = texts_.Get(text, pixelSize, p.w, frame_);
+    if (!tt.texture) {
+        if (SDL_Texture* ph = images_.Get(kPlaceholderImage, {static_cast<int>(p.w), static_cast<int>(p.h)}, frame_))
+            DrawTexture(ph, item.transform, {1, 1, 1, 1});
+        else
+            DrawBox(item.transform, {1, 0, 1, 1});
+        return;
+    }
+    const float k = pixelSize / tt.pixelSize;  // 1 unless the size is in motion
+    const float w = static_cast<float>(tt.w) * k, h = static_cast<float>(tt.h) * k;
+    // Lines are aligned inside the rectangle and the block is centred vertically.
+    float x = p.cx - w / 2;
+    if (text.align == engine::UIText::Align::Left) x = p.cx - p.w / 2;
+    if (text.align == engine::UIText::Align::Right) x = p.cx + p.w / 2 - w;
+    const float y = p.cy - h / 2;
+    SDL_SetTextureColorMod(tt.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tt.texture, 255);
+    if (std::fabs(p.angle) < 0.01 && k == 1) {
+        const SDL_Rect whole{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), tt.w, tt.h};
+        SDL_RenderCopy(renderer_, tt.texture, nullptr, &whole);
+    } else {
+        const SDL_FRect dst{x, y, w, h};
+        const SDL_FPoint centre{p.cx - x, p.cy - y};  // turn about the rectangle's centre
+        SDL_RenderCopyExF(renderer_, tt.texture, nullptr, &dst, p.angle, &centre, SDL_FLIP_NONE);
+    }
+}
+
+void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
+    ++frame_;
+    UpdateOutputSize();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SetDrawColor(renderer_, options_.bars);
+    SDL_RenderClear(renderer_);
+    SetDrawColor(renderer_, options_.background);
+    const SDL_Rect content{static_cast<int>(letterbox_.x), static_cast<int>(letterbox_.y),
+                           static_cast<int>(std::lround(letterbox_.width)),
+                           static_cast<int>(std::lround(letterbox_.height))};
+    SDL_RenderFillRect(renderer_, &content);
+    // Nothing of the canvas spills onto the bars.
+    SDL_RenderSetClipRect(renderer_, &content);
+    for (const auto& item : items) {
+        if (item.kind == engine::DrawItem::Kind::Text) {
+            if (item.text) DrawText(item);
+            continue;
+        }
+        const Placement p = PlaceOnOutput(item.transform, letterbox_);
+        const PixelSize size{static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
+        if (size.w < 1 || size.h < 1) continue;
+        if (SDL_Texture* t = images_.Get(item.image, size, frame_))
+            DrawTexture(t, item.transform, item.color);
+        else
+            DrawBox(item.transform, engine::Color{1, 0, 1, 1} * engine::Color{1, 1, 1, item.color.a});
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    images_.Evict(frame_);
+    texts_.Evict(frame_);
+}
+
+}  // namespace ludo::platform

@@ -1,0 +1,68 @@
+#pragma once
+// Draws a frame's draw list with an SDL_Renderer: the reference canvas letterboxed into the output,
+// sprites and UI images as textures (position, rotation, scale, tint), texts through SDL2_ttf.
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/draw.hpp"
+#include "platform/images.hpp"
+#include "platform/letterbox.hpp"
+#include "platform/text.hpp"
+
+namespace ludo::platform {
+
+struct RendererOptions {
+    std::filesystem::path assetsRoot;  // the folder art paths are relative to
+    std::string regularFont;           // font files; empty: found through fontconfig
+    std::string boldFont;
+    engine::Color background = engine::Color::FromHex(0x2B3A4AFF);  // behind the canvas
+    engine::Color bars{0, 0, 0, 1};                                 // the letterbox bars
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* renderer, RendererOptions options);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the output and draws the items; the caller presents. Picks up a changed output size.
+    void Draw(const std::vector<engine::DrawItem>& items);
+    const Letterbox& letterbox() const { return letterbox_; }
+    int OutputWidth() const { return outputW_; }
+    int OutputHeight() const { return outputH_; }
+    ImageCache& images() { return images_; }
+    SDL_Renderer* sdl() const { return renderer_; }
+
+private:
+    void UpdateOutputSize();
+    void DrawTexture(SDL_Texture* texture, const engine::Transform2D& canvasTransform, engine::Color tint);
+    void DrawBox(const engine::Transform2D& canvasTransform, engine::Color color);
+    void DrawText(const engine::DrawItem& item);
+
+    SDL_Renderer* renderer_;
+    RendererOptions options_;
+    ImageCache images_;
+    TextCache texts_;
+    SDL_Texture* white_ = nullptr;  // 1 x 1, for plain boxes
+    Letterbox letterbox_;
+    int outputW_ = 0, outputH_ = 0;
+    std::uint64_t frame_ = 0;
+};
+
+// A sprite's placement in output pixels, as SDL_RenderCopyEx takes it: the centre, the size, and the
+// angle in degrees clockwise (y down); a mirrored transform is drawn flipped horizontally.
+struct Placement {
+    float cx = 0, cy = 0;
+    float w = 0, h = 0;
+    double angle = 0;
+    bool flip = false;
+};
+Placement PlaceOnOutput(const engine::Transform2D& canvasTransform, const Letterbox& letterbox);
+
+}  // namespace ludo::platform
