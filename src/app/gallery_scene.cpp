@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <regex>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,26 +22,38 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Vec2;
 
+// The numbers in the value of `attribute` within the first tag of an SVG, e.g. viewBox="0 0 100 60".
+std::vector<float> AttributeNumbers(const std::string& svg, const std::string& attribute) {
+    std::vector<float> out;
+    const size_t tag = svg.find("<svg");
+    if (tag == std::string::npos) return out;
+    const size_t close = svg.find('>', tag);
+    size_t at = svg.find(" " + attribute + "=", tag);
+    if (at == std::string::npos || at > close) return out;
+    at = svg.find_first_of("\"'", at);
+    const size_t end = at == std::string::npos ? at : svg.find(svg[at], at + 1);
+    if (end == std::string::npos) return out;
+    std::string value = svg.substr(at + 1, end - at - 1);
+    for (char& c : value)
+        if (c == ',') c = ' ';
+    const char* p = value.c_str();
+    char* next = nullptr;
+    for (float v = std::strtof(p, &next); next != p; v = std::strtof(p, &next)) {
+        out.push_back(v);
+        p = next;
+    }
+    return out;
+}
+
 // Width over height of an SVG from its viewBox (or width and height); 1 when neither reads.
 float AspectOf(const fs::path& file) {
     const auto text = engine::ReadWholeFile(file);
     if (!text) return 1;
-    const std::string head = text->substr(0, 2000);
-    std::smatch m;
-    static const std::regex viewBox(R"(viewBox\s*=\s*["']\s*[-\d.]+[\s,]+[-\d.]+[\s,]+([\d.]+)[\s,]+([\d.]+))");
-    static const std::regex width(R"(<svg[^>]*\swidth\s*=\s*["']([\d.]+))"), height(R"(<svg[^>]*\sheight\s*=\s*["']([\d.]+))");
-    float w = 0, h = 0;
-    if (std::regex_search(head, m, viewBox)) {
-        w = std::stof(m[1]);
-        h = std::stof(m[2]);
-    } else {
-        std::smatch mh;
-        if (std::regex_search(head, m, width) && std::regex_search(head, mh, height)) {
-            w = std::stof(m[1]);
-            h = std::stof(mh[1]);
-        }
-    }
-    return w > 0 && h > 0 ? w / h : 1;
+    const auto box = AttributeNumbers(*text, "viewBox");
+    if (box.size() == 4 && box[2] > 0 && box[3] > 0) return box[2] / box[3];
+    const auto w = AttributeNumbers(*text, "width"), h = AttributeNumbers(*text, "height");
+    if (!w.empty() && !h.empty() && w[0] > 0 && h[0] > 0) return w[0] / h[0];
+    return 1;
 }
 
 fs::path ArtFolder(engine::Scene& scene) {

@@ -11,9 +11,10 @@
 
 namespace ludo::platform {
 
-std::string FindFontFile(bool bold) {
+namespace {
+std::string MatchFont(const char* name) {
     std::string file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(bold ? "DejaVu Sans:bold" : "DejaVu Sans"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
     if (!pattern) return file;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -26,6 +27,17 @@ std::string FindFontFile(bool bold) {
     }
     FcPatternDestroy(pattern);
     return file;
+}
+}  // namespace
+
+std::string FindFontFile(bool bold) {
+    // Both faces in one visit, after which fontconfig's memory is handed back.
+    static const std::pair<std::string, std::string> files = [] {
+        std::pair<std::string, std::string> f{MatchFont("DejaVu Sans"), MatchFont("DejaVu Sans:bold")};
+        FcFini();
+        return f;
+    }();
+    return bold ? files.second : files.first;
 }
 
 namespace {
