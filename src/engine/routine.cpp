@@ -23,8 +23,17 @@ Routine::~Routine() {
 }
 
 Scheduler::~Scheduler() {
-    for (auto& e : entries_)
-        if (e.handle) e.handle.destroy();
+    ++running_;  // a frame's destructors may still stop or start routines; nothing is swept now
+    while (!entries_.empty()) {
+        auto all = std::move(entries_);
+        entries_.clear();
+        for (auto& e : all) e.handle.destroy();
+    }
+}
+
+Scheduler::Entry* Scheduler::Find(RoutineId id) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, RoutineId v) { return e.id < v; });
+    return it != entries_.end() && it->id == id ? &*it : nullptr;
 }
 
 RoutineId Scheduler::Start(Component* owner, Routine routine, double now) {
@@ -32,70 +41,82 @@ RoutineId Scheduler::Start(Component* owner, Routine routine, double now) {
     if (!h) return 0;
     const RoutineId id = nextId_++;
     entries_.push_back({id, owner, h, now, nextOrder_++});
-    // Run synchronously to the first wait. Look the entry up again: the routine may start others.
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    Resume(*it, now);
+    Resume(id, now);  // runs synchronously to the first wait
     return IsRunning(id) ? id : 0;
 }
 
-void Scheduler::Resume(Entry& entry, double now) {
-    const RoutineId id = entry.id;
-    Routine::Handle h = entry.handle;
+void Scheduler::Resume(RoutineId id, double now) {
+    Routine::Handle h = Find(id)->handle;
     ++running_;
     h.resume();
     --running_;
-    // The vector may have grown while the routine ran; find the entry again.
-    auto it = std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
-    if (h.done() || it->stopped) {
-        it->stopped = true;
+    // The routine may have started others, so the vector may have moved: look the entry up again.
+    Entry* e = Find(id);
+    if (h.done() || e->stopped) {
+        e->stopped = true;
+        anyStopped_ = true;
     } else {
-        it->deadline = now + h.promise().waitSeconds;
-        it->order = nextOrder_++;
+        e->deadline = now + h.promise().waitSeconds;
+        e->order = nextOrder_++;
     }
     if (running_ == 0) Sweep();
 }
 
 void Scheduler::Sweep() {
-    auto dead = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; });
-    std::vector<Routine::Handle> handles;
-    for (auto it = dead; it != entries_.end(); ++it) handles.push_back(it->handle);
-    entries_.erase(dead, entries_.end());
-    // Destroying a frame runs destructors of its locals; do it after the list is consistent.
-    for (auto h : handles) h.destroy();
+    while (anyStopped_) {
+        anyStopped_ = false;
+        size_t kept = 0;
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].stopped) {
+                dead_.push_back(entries_[i].handle);
+            } else {
+                if (kept != i) entries_[kept] = entries_[i];
+                ++kept;
+            }
+        }
+        entries_.resize(kept);
+        // Destroying a frame runs destructors of its locals, which may stop or start routines.
+        ++running_;
+        for (auto h : dead_) h.destroy();
+        --running_;
+        dead_.clear();
+    }
 }
 
 void Scheduler::Stop(RoutineId id) {
-    for (auto& e : entries_)
-        if (e.id == id) e.stopped = true;
+    if (Entry* e = Find(id); e && !e->stopped) {
+        e->stopped = true;
+        anyStopped_ = true;
+    }
     if (running_ == 0) Sweep();
 }
 
 void Scheduler::StopAll(const Component* owner) {
     for (auto& e : entries_)
-        if (e.owner == owner) e.stopped = true;
+        if (e.owner == owner && !e.stopped) e.stopped = anyStopped_ = true;
     if (running_ == 0) Sweep();
 }
 
 void Scheduler::RunDue(double now) {
-    struct Due {
-        double deadline;
-        std::uint64_t order;
-        RoutineId id;
-    };
-    std::vector<Due> due;
+    due_.clear();
     for (const auto& e : entries_)
-        if (!e.stopped && e.deadline <= now + kTimeEpsilon) due.push_back({e.deadline, e.order, e.id});
-    std::sort(due.begin(), due.end(),
+        if (!e.stopped && e.deadline <= now + kTimeEpsilon) due_.push_back({e.deadline, e.order, e.id});
+    if (due_.empty()) return;
+    std::sort(due_.begin(), due_.end(),
               [](const Due& a, const Due& b) { return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order; });
-    for (const auto& d : due) {
-        auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == d.id; });
-        if (it == entries_.end() || it->stopped) continue;  // stopped by an earlier routine this frame
-        Resume(*it, now);
+    ++running_;  // sweep once, after the last resume
+    for (const auto& d : due_) {
+        const Entry* e = Find(d.id);
+        if (!e || e->stopped) continue;  // stopped by an earlier routine this frame
+        Resume(d.id, now);
     }
+    --running_;
+    if (running_ == 0) Sweep();
 }
 
 bool Scheduler::IsRunning(RoutineId id) const {
-    return std::any_of(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id && !e.stopped; });
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, RoutineId v) { return e.id < v; });
+    return it != entries_.end() && it->id == id && !it->stopped;
 }
 
 int Scheduler::CountOwnedBy(const Component* owner) const {

@@ -81,13 +81,22 @@ private:
         std::uint64_t order;
         bool stopped = false;
     };
-    void Resume(Entry& e, double now);
+    struct Due {
+        double deadline;
+        std::uint64_t order;
+        RoutineId id;
+    };
+    Entry* Find(RoutineId id);
+    void Resume(RoutineId id, double now);
     void Sweep();
 
-    std::vector<Entry> entries_;
+    std::vector<Entry> entries_;  // in id order: ids only grow and sweeping keeps the order
+    std::vector<Due> due_;        // reused every frame
+    std::vector<Routine::Handle> dead_;
     RoutineId nextId_ = 1;
     std::uint64_t nextOrder_ = 0;
     int running_ = 0;  // depth of resumes in progress; entries are only erased at depth 0
+    bool anyStopped_ = false;
 };
 
 }  // namespace engine

@@ -119,6 +119,7 @@ Transform2D SceneObject::WorldMatrix() const {
 void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
     c->object_ = this;
     components_.push_back(std::move(c));
+    scene_->wakePending_ = true;
 }
 
 // ---- Scene -----------------------------------------------------------------------------------
@@ -158,6 +159,7 @@ void Scene::Wake(SceneObject& obj) {
 
 void Scene::Begin() {
     begun_ = true;
+    wakePending_ = false;
     Wake(*root_);
 }
 
@@ -221,8 +223,12 @@ void Scene::Step(double dt) {
     for (Vec2 t : taps) Tap(t);
 
     // Components added outside a template since the last step are woken now.
-    Wake(*root_);
-    std::vector<Component*> active;
+    if (wakePending_) {
+        wakePending_ = false;
+        Wake(*root_);
+    }
+    std::vector<Component*>& active = stepComponents_;
+    active.clear();
     CollectActive(*root_, active);
     for (auto* c : active) {
         if (!c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) {

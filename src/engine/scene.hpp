@@ -228,6 +228,7 @@ private:
     double time_ = 0;
     std::uint64_t frames_ = 0;
     bool begun_ = false;
+    bool wakePending_ = false;  // components were added since the last wake
     bool quitRequested_ = false;
     Tweens tweens_;
     std::unique_ptr<SceneObject> root_;
@@ -237,6 +238,7 @@ private:
     std::vector<Vec2> pendingTaps_;
     std::vector<std::string> pendingKeys_;
     std::vector<std::string> keysThisFrame_;
+    std::vector<Component*> stepComponents_;  // reused every step
 };
 
 inline Scene& Component::scene() const { return object_->scene(); }
