@@ -295,15 +295,27 @@ std::string Scene::Tap(Vec2 referencePixel) {
         for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
             SceneObject& o = (*it)->gameObject();
             if (!o.ActiveInHierarchy() || !(*it)->Contains(c)) continue;
-            if (auto* b = o.GetComponent<UIButton>(); b && b->interactable) {
-                b->Click();
-                return "ui:" + o.Name();
+            auto* ownButton = o.GetComponent<UIButton>();
+            auto* ownToggle = o.GetComponent<UIToggle>();
+            auto* img = o.GetComponent<UIImage>();
+            const bool hit = (img && img->raycastTarget) || (ownButton && ownButton->interactable) ||
+                             (ownToggle && ownToggle->interactable);
+            if (!hit) continue;
+            // A picture inside a control (a button's label or background) clicks that control.
+            for (SceneObject* p = &o; p; p = p->Parent()) {
+                if (auto* b = p->GetComponent<UIButton>()) {
+                    if (!b->interactable) break;
+                    b->Click();
+                    return "ui:" + p->Name();
+                }
+                if (auto* t = p->GetComponent<UIToggle>()) {
+                    if (!t->interactable) break;
+                    t->Click();
+                    return "ui:" + p->Name();
+                }
+                if (p == &canvas->gameObject()) break;
             }
-            if (auto* t = o.GetComponent<UIToggle>(); t && t->interactable) {
-                t->Click();
-                return "ui:" + o.Name();
-            }
-            if (auto* img = o.GetComponent<UIImage>(); img && img->raycastTarget) return "ui:" + o.Name();
+            return "ui:" + o.Name();
         }
     }
 

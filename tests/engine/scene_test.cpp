@@ -183,5 +183,42 @@ TEST_F(SceneTest, SpritesDrawBySortingLayerThenOrderInLayerThenTreeOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"default.svg", "boardA.svg", "boardB.svg", "board2.svg", "moving.svg"}));
 }
 
+TEST_F(SceneTest, KeysCountOnlyInTheStepAfterTheyWentDown) {
+    scene.QueueKey("space");
+    EXPECT_FALSE(scene.KeyPressed("space"));
+    scene.Step(0.1);
+    EXPECT_TRUE(scene.KeyPressed("space"));
+    EXPECT_FALSE(scene.KeyPressed("return"));
+    scene.Step(0.1);
+    EXPECT_FALSE(scene.KeyPressed("space"));
+}
+
+TEST_F(SceneTest, UIIsDrawnAfterTheWorldInCanvasPixels) {
+    auto& sprite = scene.CreateObject("Board").AddComponent<SpriteRenderer>();
+    sprite.sprite = {"art/board.svg", {5.4f, 5.4f}};
+    SceneObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    SceneObject& panel = scene.CreateObject("Panel", &canvas);
+    panel.localPosition = {0, 100, 0};
+    panel.AddComponent<UIRect>().size = {200, 50};
+    panel.AddComponent<UIImage>().sprite = {"art/panel.svg", {1, 1}};
+    panel.AddComponent<UIText>().text = "<color=#FF0000FF>GAME</color> OVER";
+    std::vector<DrawItem> items;
+    BuildDrawList(scene, items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].image, "art/board.svg");
+    EXPECT_NEAR(items[0].transform.Apply({0.5f, 0.5f}).x, 2.7f * kPixelsPerUnit, 1e-3);
+    EXPECT_EQ(items[1].kind, DrawItem::Kind::Image);
+    const Vec2 corner = items[1].transform.Apply({0.5f, 0.5f});
+    EXPECT_NEAR(corner.x, 100, 1e-3);
+    EXPECT_NEAR(corner.y, 125, 1e-3);
+    EXPECT_EQ(items[2].kind, DrawItem::Kind::Text);
+    ASSERT_NE(items[2].text, nullptr);
+    EXPECT_EQ(items[2].text->Runs().size(), 2u);
+    canvas.SetActive(false);
+    BuildDrawList(scene, items);
+    EXPECT_EQ(items.size(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

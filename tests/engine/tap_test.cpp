@@ -55,6 +55,25 @@ TEST_F(TapTest, TheTopmostSortingLayerTakesTheTapWhateverTheTreeOrder) {
     EXPECT_EQ(tapped, (std::vector<std::string>{"moving"}));
 }
 
+TEST_F(TapTest, AnAreaRanksByThePicturesDrawnBelowItsObject) {
+    // As on a piece: the area sits on "Scale", the pictures on its children.
+    auto piece = [&](const std::string& name, const std::string& layer) {
+        SceneObject& scale = scene.CreateObject(name);
+        auto& a = scale.AddComponent<CircleTapArea>();
+        a.radius = 0.2f;
+        a.onTap = [this, name] { tapped.push_back(name); };
+        for (int order = 0; order < 3; ++order) {
+            auto& s = scene.CreateObject("Part", &scale).AddComponent<SpriteRenderer>();
+            s.sprite = {"art/piece.svg", {0.42f, 0.42f}};
+            s.sortingLayer = layer;
+            s.orderInLayer = order;
+        }
+    };
+    piece("highlighted", "Moving");
+    piece("normal", "Board");
+    EXPECT_EQ(scene.Tap(PixelOf({0, 0})), "area:highlighted");
+}
+
 TEST_F(TapTest, DisabledAreasAndInactiveObjectsAreSkipped) {
     Area("board", "Board");
     Area("dice", "Dice").enabled = false;
@@ -132,6 +151,18 @@ TEST_F(TapTest, ALaterSiblingDrawnOnTopTakesTheTapAndAHigherCanvasComesFirst) {
     close.AddComponent<UIRect>().size = {300, 300};
     close.AddComponent<UIButton>().onClick.push_back([&] { tapped.push_back("close"); });
     EXPECT_EQ(scene.Tap({240, 427}), "ui:close");
+}
+
+TEST_F(TapTest, APictureInsideAControlClicksThatControl) {
+    Area("board", "Board");
+    UIButton& play = Button("Play", {0, 0}, {100, 100});
+    SceneObject& icon = scene.CreateObject("Icon", &play.gameObject());
+    icon.AddComponent<UIRect>().size = {60, 60};
+    icon.AddComponent<UIImage>();
+    EXPECT_EQ(scene.Tap({240, 427}), "ui:Play");
+    play.interactable = false;
+    EXPECT_EQ(scene.Tap({240, 427}), "ui:Icon");
+    EXPECT_EQ(tapped, (std::vector<std::string>{"Play"}));
 }
 
 TEST_F(TapTest, QueuedTapsAreDeliveredInTheNextStep) {
