@@ -30,6 +30,12 @@ struct LoadedPositions {
     MovablePositionsOnBoard cells;
 };
 
+void LogUnplayable(const std::string& name, const char* why) {
+    std::string line = "Could not set up the board: position resource \"";
+    line.append(kPositionsFolder).append(name).append("\" ").append(why);
+    engine::Log(line);
+}
+
 std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int seats) {
     if (!res) {
         engine::Log("Could not set up the board: no resource store");
@@ -54,16 +60,14 @@ std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int 
     for (int s = 0; s < seats; ++s) {
         const int corner = CornerOf(s, seats);
         if (loaded.homes[s].homePositions.size() < 4) {
-            engine::Log("Could not set up the board: position resource \"" + std::string(kPositionsFolder) +
-                        HomeResourceName(corner) + "\" has fewer than 4 home spots");
+            LogUnplayable(HomeResourceName(corner), "has fewer than 4 home spots");
             return std::nullopt;
         }
         const auto& path = loaded.paths[s].movablePositionIndex;
         bool ok = static_cast<int>(path.size()) == kPathLength;
         for (int g : path) ok = ok && g >= 0 && g < cellCount;
         if (!ok) {
-            engine::Log("Could not set up the board: position resource \"" + std::string(kPositionsFolder) +
-                        PathResourceName(corner) + "\" is not 57 cells of \"" + kMovableBoardPositions + "\"");
+            LogUnplayable(PathResourceName(corner), "is not a path of 57 board cells");
             return std::nullopt;
         }
     }
@@ -124,7 +128,9 @@ void GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
             piece.GetComponentInChildren<GamePiece>()->SetPieceProperties(
                 (*currentPieceColorSprites)[pieceColorSpritesIndex[s]], currentPlayerHomePositions[s][i],
                 GameLogicRef, s, i);
-            piece.SetName("Piece" + std::to_string(s) + std::to_string(i));
+            std::string name = "Piece";
+            name.append(std::to_string(s)).append(std::to_string(i));
+            piece.SetName(std::move(name));
             currentPlayerPieces[s][i] = &piece;
         }
     }

@@ -42,7 +42,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(PlayerPath, movablePositionIndex)
 // The resource folder and names: "PositionsData/" + "MovableBoardPositions", "01".."04", "1".."4".
 inline constexpr const char* kPositionsFolder = "PositionsData/";
 inline constexpr const char* kMovableBoardPositions = "MovableBoardPositions";
-inline std::string HomeResourceName(int corner) { return "0" + std::to_string(corner); }
+inline std::string HomeResourceName(int corner) { return std::string(1, '0').append(std::to_string(corner)); }
 inline std::string PathResourceName(int corner) { return std::to_string(corner); }
 
 // Loads and parses one position resource (name without the folder). A missing or malformed

@@ -1,6 +1,7 @@
 #include "engine/routine.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -117,6 +118,13 @@ void Scheduler::RunDue(double now) {
 bool Scheduler::IsRunning(RoutineId id) const {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, RoutineId v) { return e.id < v; });
     return it != entries_.end() && it->id == id && !it->stopped;
+}
+
+double Scheduler::NextDeadline() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& e : entries_)
+        if (!e.stopped) next = std::min(next, e.deadline);
+    return next;
 }
 
 int Scheduler::CountOwnedBy(const Component* owner) const {

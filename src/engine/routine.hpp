@@ -69,6 +69,8 @@ public:
     void RunDue(double now);
 
     bool IsRunning(RoutineId id) const;
+    // The earliest deadline of a pending routine; infinity when none is pending.
+    double NextDeadline() const;
     int CountOwnedBy(const Component* owner) const;
     int Count() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/scene.hpp"
 
@@ -159,6 +160,20 @@ void Tweens::CancelAll(bool runCompletion) {
     }
     --updating_;
     if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+}
+
+double Tweens::NextEventTime() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& t : tweens_) {
+        if (t.done_) continue;
+        const double begin = t.startTime_ + t.delay_;
+        if (!t.captured_) {
+            next = std::min(next, begin);
+        } else if (!t.loop_) {
+            next = std::min(next, begin + t.duration_);
+        }
+    }
+    return next;
 }
 
 int Tweens::Count() const {

@@ -74,6 +74,9 @@ public:
     void Cancel(const SceneObject& obj);  // without completion callbacks
     void CancelAll(bool runCompletion);
     int Count() const;
+    // The earliest scene time at which a tween takes its start value (after its delay) or ends and
+    // runs its callback; endless loops never end. Infinity when no tween is waiting for either.
+    double NextEventTime() const;
 
     // Advances every tween to the clock's time; finished tweens run their completion callback.
     void Update();

@@ -1,0 +1,129 @@
+// ludo simulate: bot-played games at full speed, with results per seat and the speed reached.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/simulation.hpp"
+#include "board_data/positions.hpp"
+#include "engine/devices.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+constexpr const char* kUsage = "simulate [--games N] [--players 2|3|4] [--seed S] [--trace FILE]";
+
+bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
+    try {
+        size_t used = 0;
+        const long long v = std::stoll(text, &used);
+        if (used != text.size() || v < lo || v > hi) return false;
+        out = v;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The position data, read once from the game's folder: every game still parses it anew.
+bool LoadResources(engine::MemoryResources& memory) {
+    engine::FolderResources folder(engine::FolderResources::FindRoot("/proc/self/exe"));
+    std::vector<std::string> names{kMovableBoardPositions};
+    for (int corner = 1; corner <= 4; ++corner) {
+        names.push_back(HomeResourceName(corner));
+        names.push_back(PathResourceName(corner));
+    }
+    for (const auto& name : names) {
+        auto text = folder.Text(kPositionsFolder + name);
+        if (!text) {
+            std::fprintf(stderr, "ludo simulate: position resource \"%s%s\" not found under %s\n", kPositionsFolder,
+                         name.c_str(), folder.Root().c_str());
+            return false;
+        }
+        memory.texts[kPositionsFolder + name] = *text;
+    }
+    return true;
+}
+
+int RunSimulate(const std::vector<std::string>& args) {
+    long long games = 1000, players = 4, seed = 1;
+    std::string tracePath;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        bool ok = hasValue;
+        if (a == "--games" && hasValue) {
+            ok = ParseInt(args[++i], 1, 100'000'000, games);
+        } else if (a == "--players" && hasValue) {
+            ok = ParseInt(args[++i], 2, 4, players);
+        } else if (a == "--seed" && hasValue) {
+            ok = ParseInt(args[++i], 0, INT64_MAX, seed);
+        } else if (a == "--trace" && hasValue) {
+            tracePath = args[++i];
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "usage: ludo %s\n", kUsage);
+            return 2;
+        }
+    }
+
+    engine::MemoryResources resources;
+    if (!LoadResources(resources)) return 1;
+    std::ofstream traceFile;
+    if (!tracePath.empty()) {
+        traceFile.open(tracePath, std::ios::out | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "ludo simulate: cannot write %s\n", tracePath.c_str());
+            return 1;
+        }
+    }
+
+    const int seats = static_cast<int>(players);
+    Simulation sim(static_cast<PlayerCount>(seats), static_cast<std::uint64_t>(seed), resources);
+    if (traceFile.is_open()) sim.trace = &traceFile;
+
+    // places[s][p]: games in which seat s finished in place p (the last place is the seat left over).
+    std::vector<std::vector<long long>> places(seats, std::vector<long long>(seats, 0));
+    long long rolls = 0;
+    double seconds = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    for (long long g = 0; g < games; ++g) {
+        const SimGameResult r = sim.PlayGame();
+        if (!r.finished) {
+            std::fprintf(stderr, "ludo simulate: game %lld did not finish\n", g);
+            return 1;
+        }
+        for (size_t p = 0; p < r.winners.size(); ++p) ++places[r.winners[p]][p];
+        ++places[r.lastSeat][seats - 1];
+        rolls += r.rolls;
+        seconds += r.seconds;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (traceFile.is_open()) traceFile.flush();
+
+    static const char* kPlaceNames[] = {"first", "second", "third"};
+    std::printf("ludo simulate: %lld games, %d players, seed %lld\n", games, seats, seed);
+    std::printf("seat");
+    for (int p = 0; p < seats - 1; ++p) std::printf("  %8s", kPlaceNames[p]);
+    std::printf("  %8s\n", "last");
+    for (int s = 0; s < seats; ++s) {
+        std::printf("%4d", s);
+        for (int p = 0; p < seats; ++p) std::printf("  %8lld", places[s][p]);
+        std::printf("\n");
+    }
+    std::printf("mean rolls per game: %.1f\n", static_cast<double>(rolls) / static_cast<double>(games));
+    std::printf("mean game length: %.1f game seconds\n", seconds / static_cast<double>(games));
+    std::printf("games per second: %.0f (%.3f s wall)\n", static_cast<double>(games) / wall, wall);
+    return 0;
+}
+
+CommandRegistration registration{{"simulate", kUsage, RunSimulate}};
+
+}  // namespace
+
+}  // namespace ludo::app
