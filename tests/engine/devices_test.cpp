@@ -146,6 +146,12 @@ TEST_F(FilesTest, StorageReadsWritesAndCreatesItsFolder) {
     EXPECT_TRUE(storage.Write("games.json", "[1]"));
     EXPECT_TRUE(storage.Exists("games.json"));
     EXPECT_EQ(storage.Read("games.json"), "[1]");
+    EXPECT_TRUE(logs.Lines().empty());
+    WriteText(dir / "blocker", "a file where a folder should be");
+    FolderStorage blocked(dir / "blocker");
+    EXPECT_FALSE(blocked.Write("games.json", "[1]"));
+    EXPECT_EQ(logs.Lines().size(), 1u);
+    EXPECT_EQ(blocked.Read("games.json"), std::nullopt);
 }
 
 TEST_F(FilesTest, StorageRefusesUnsafeNames) {
