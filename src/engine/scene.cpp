@@ -118,6 +118,7 @@ Transform2D SceneObject::WorldMatrix() const {
 
 void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
     c->object_ = this;
+    if (c->needsSteps_) ++scene_->steppedComponents_;
     components_.push_back(std::move(c));
     scene_->wakePending_ = true;
 }
@@ -167,7 +168,13 @@ void Scene::DestroyTree(SceneObject& obj) {
     obj.destroyed_ = true;
     for (size_t i = 0; i < obj.children_.size(); ++i) DestroyTree(*obj.children_[i]);
     tweens_.Cancel(obj);
-    for (auto& c : obj.components_) scheduler_.StopAll(c.get());
+    for (auto& c : obj.components_) {
+        scheduler_.StopAll(c.get());
+        if (c->needsSteps_) {
+            c->needsSteps_ = false;
+            --steppedComponents_;
+        }
+    }
     std::vector<Component*> awoken;
     for (auto& c : obj.components_)
         if (c->awoken_) awoken.push_back(c.get());
@@ -227,17 +234,24 @@ void Scene::Step(double dt) {
         wakePending_ = false;
         Wake(*root_);
     }
-    std::vector<Component*>& active = stepComponents_;
-    active.clear();
-    CollectActive(*root_, active);
-    for (auto* c : active) {
-        if (!c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) {
-            c->started_ = true;
-            c->Start();
+    // Only components with a Start still to run or an Update need the walk over the tree.
+    if (steppedComponents_ > 0) {
+        std::vector<Component*>& active = stepComponents_;
+        active.clear();
+        CollectActive(*root_, active);
+        for (auto* c : active) {
+            if (!c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) {
+                c->started_ = true;
+                if (c->needsSteps_ && !c->updates_) {
+                    c->needsSteps_ = false;
+                    --steppedComponents_;
+                }
+                c->Start();
+            }
         }
+        for (auto* c : active)
+            if (c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->Update();
     }
-    for (auto* c : active)
-        if (c->started_ && !c->object_->destroyed_ && c->object_->ActiveInHierarchy()) c->Update();
 
     scheduler_.RunDue(time_);
     tweens_.Update();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -51,6 +52,8 @@ private:
     SceneObject* object_ = nullptr;
     bool awoken_ = false;
     bool started_ = false;
+    bool updates_ = false;     // overrides Update
+    bool needsSteps_ = false;  // the frame step must visit it: it has an Update, or a Start still to run
 };
 
 class SceneObject {
@@ -93,6 +96,11 @@ public:
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        // Known from the type: a component that overrides neither hook needs no visit in a frame step.
+        constexpr bool starts = !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
+        constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        ref.updates_ = updates;
+        ref.needsSteps_ = starts || updates;
         AttachComponent(std::move(c));
         return ref;
     }
@@ -239,6 +247,7 @@ private:
     std::vector<std::string> pendingKeys_;
     std::vector<std::string> keysThisFrame_;
     std::vector<Component*> stepComponents_;  // reused every step
+    int steppedComponents_ = 0;  // live components whose needsSteps_ is set
 };
 
 inline Scene& Component::scene() const { return object_->scene(); }

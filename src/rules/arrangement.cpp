@@ -7,8 +7,8 @@
 
 namespace ludo {
 
-std::vector<GamePiece*> GameLogic::PiecesOnCell(int globalIndex) const {
-    std::vector<GamePiece*> onCell;
+PieceList GameLogic::PiecesOnCell(int globalIndex) const {
+    PieceList onCell;
     for (auto* piece : globalPieceComponents)
         if (piece->currentGlobalIndex == globalIndex) onCell.push_back(piece);
     return onCell;
@@ -35,7 +35,7 @@ void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::st
 }
 
 void GameLogic::PieceArrangmentOnGrid(int movableGlobalPositionIndex) {
-    const std::vector<GamePiece*> pieces = PiecesOnCell(movableGlobalPositionIndex);
+    const PieceList pieces = PiecesOnCell(movableGlobalPositionIndex);
     if (pieces.size() == 1) {
         PieceArrangmentPatternONE(pieces);
     } else if (pieces.size() == 2) {
@@ -46,16 +46,16 @@ void GameLogic::PieceArrangmentOnGrid(int movableGlobalPositionIndex) {
     // Ten or more pieces (only on a safe cell) are left as they stand.
 }
 
-void GameLogic::PieceArrangmentPatternONE(const std::vector<GamePiece*>& pieces) {
+void GameLogic::PieceArrangmentPatternONE(const PieceList& pieces) {
     RestorePiece(*pieces[0], normalPieceSortingLayerName);
 }
 
-void GameLogic::PieceArrangmentPatternTWO(const std::vector<GamePiece*>& pieces) {
+void GameLogic::PieceArrangmentPatternTWO(const PieceList& pieces) {
     ShrinkPiece(*pieces[0], localPosOnScaleDown[0], scaledPieceSortingLayerNames[0]);
     ShrinkPiece(*pieces[1], localPosOnScaleDown[2], scaledPieceSortingLayerNames[2]);
 }
 
-void GameLogic::PieceArrangmentPatternTHREE(const std::vector<GamePiece*>& pieces) {
+void GameLogic::PieceArrangmentPatternTHREE(const PieceList& pieces) {
     const size_t n = pieces.size();
     // With an odd count from five up, the last piece takes the centre, still at half size.
     const bool centre = n == 5 || n == 7 || n == 9;
@@ -68,7 +68,14 @@ void GameLogic::PieceArrangmentOfHighlightedPieces(int globalIndexToRemove) {
     auto it = std::find(highlightedPieceGlobalIndexList.begin(), highlightedPieceGlobalIndexList.end(),
                         globalIndexToRemove);
     if (it != highlightedPieceGlobalIndexList.end()) highlightedPieceGlobalIndexList.erase(it);
-    for (int g : highlightedPieceGlobalIndexList) PieceArrangmentOnGrid(g);
+    // The list keeps growing over a game and repeats cells. A cell arranged a second time in the
+    // same frame starts the same tweens to the same places again, so each cell is arranged once.
+    cellSeen.assign(playerMovablePosition.movablePositions.size(), false);
+    for (int g : highlightedPieceGlobalIndexList) {
+        if (cellSeen[static_cast<size_t>(g)]) continue;
+        cellSeen[static_cast<size_t>(g)] = true;
+        PieceArrangmentOnGrid(g);
+    }
 }
 
 }  // namespace ludo

@@ -22,14 +22,14 @@ bool GameLogic::IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int curr
     return IsSafePosition(LocalIndexToGlobalIndex(current_piece.playerID, current_piece.currentIndex + current_rolledDice));
 }
 
-GamePiece* GameLogic::GetHighPosPiece(std::vector<GamePiece*> current_pieces) const {
+GamePiece* GameLogic::GetHighPosPiece(PieceList current_pieces) const {
     std::stable_sort(current_pieces.begin(), current_pieces.end(),
                      [](const GamePiece* a, const GamePiece* b) { return a->currentIndex > b->currentIndex; });
-    return current_pieces.front();
+    return current_pieces[0];
 }
 
 int GameLogic::ChooseBotPiece(int _playerID, int _currentRolledDice) const {
-    const std::vector<GamePiece*> movable = MovablePiecesOf(_playerID, _currentRolledDice);
+    const PieceList movable = MovablePiecesOf(_playerID, _currentRolledDice);
     if (movable.empty()) return -1;
     if (movable.size() == 1) return movable[0]->pieceID;
     // The first piece in order that passes any test moves; tests do not rank pieces against each other.

@@ -11,8 +11,8 @@ void GameLogic::DiscoverKillPossibilities(int player_id, int global_index) {
         FinishPlayerTurn(player_id);
         return;
     }
-    std::vector<GamePiece*> own;
-    std::vector<GamePiece*> captured;
+    PieceList own;
+    PieceList captured;
     for (auto* piece : globalPieceComponents) {
         if (piece->currentGlobalIndex != global_index) continue;
         (piece->playerID == player_id ? own : captured).push_back(piece);

@@ -35,6 +35,20 @@ public:
     virtual void OnGameOver() = 0;
 };
 
+// Pieces of one search, in piece order; a game has at most 4 seats of 4 pieces.
+struct PieceList {
+    std::array<GamePiece*, 16> items{};
+    int count = 0;
+    void push_back(GamePiece* piece) { items[static_cast<size_t>(count++)] = piece; }
+    size_t size() const { return static_cast<size_t>(count); }
+    bool empty() const { return count == 0; }
+    GamePiece* operator[](size_t i) const { return items[i]; }
+    GamePiece* const* begin() const { return items.data(); }
+    GamePiece* const* end() const { return items.data() + count; }
+    GamePiece** begin() { return items.data(); }
+    GamePiece** end() { return items.data() + count; }
+};
+
 class GameLogic : public engine::Component {
 public:
     // Test hook: the next roll shows this face (set by GameUI::RollDiceWith).
@@ -127,8 +141,8 @@ private:
     // Roll and choice of piece.
     engine::Routine RollDice(int _diceindex, int _rolleddicecount);
     bool IsAllPiecesAtHome(int playerid) const;
-    std::vector<GamePiece*> MovablePiecesOf(int _playerID, int _currentRolledDice) const;
-    void ReportMovable(int _playerID, const std::vector<GamePiece*>& movable) const;
+    PieceList MovablePiecesOf(int _playerID, int _currentRolledDice) const;
+    void ReportMovable(int _playerID, const PieceList& movable) const;
 
     // Movement.
     engine::Routine Move(int player_id, int piece_id, int rolledDiceFaceCount);
@@ -149,25 +163,26 @@ private:
 
     // Pieces sharing a cell.
     void PieceArrangmentOnGrid(int movableGlobalPositionIndex);
-    void PieceArrangmentPatternONE(const std::vector<GamePiece*>& pieces);
-    void PieceArrangmentPatternTWO(const std::vector<GamePiece*>& pieces);
-    void PieceArrangmentPatternTHREE(const std::vector<GamePiece*>& pieces);
+    void PieceArrangmentPatternONE(const PieceList& pieces);
+    void PieceArrangmentPatternTWO(const PieceList& pieces);
+    void PieceArrangmentPatternTHREE(const PieceList& pieces);
     void PieceArrangmentOfHighlightedPieces(int globalIndexToRemove);
     void ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer);
     void RestorePiece(GamePiece& piece, const std::string& layer);
-    std::vector<GamePiece*> PiecesOnCell(int globalIndex) const;
+    PieceList PiecesOnCell(int globalIndex) const;
 
     // Bot player.
     void FindAndMoveBotPiece(int _playerID, int _currentRolledDice);
     bool IsAbleToMoveOutFromHome(const GamePiece& current_piece, int current_rolledDice) const;
     bool IsAbleToKillOtherPlayerPiece(const GamePiece& current_piece, int current_rolledDice) const;
     bool IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int current_rolledDice) const;
-    GamePiece* GetHighPosPiece(std::vector<GamePiece*> current_pieces) const;
+    GamePiece* GetHighPosPiece(PieceList current_pieces) const;
     bool IsSafePosition(int globalIndex) const;
 
     // The GamePiece and GameDice components of the objects above, looked up once per game.
     std::vector<GamePiece*> globalPieceComponents;  // parallel to globalPieces
     std::vector<GameDice*> gameDiceComponents;      // parallel to currentGameDice
+    std::vector<bool> cellSeen;  // scratch: cells already arranged by one pass over the highlighted list
     GamePiece& PieceAt(int player_id, int piece_id) const;
 };
 

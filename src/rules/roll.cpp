@@ -58,14 +58,14 @@ engine::Routine GameLogic::RollDice(int _diceindex, int _rolleddicecount) {
     }
 }
 
-std::vector<GamePiece*> GameLogic::MovablePiecesOf(int _playerID, int _currentRolledDice) const {
-    std::vector<GamePiece*> movable;
+PieceList GameLogic::MovablePiecesOf(int _playerID, int _currentRolledDice) const {
+    PieceList movable;
     for (auto* piece : globalPieceComponents)
         if (piece->playerID == _playerID && piece->IsMovable(_currentRolledDice)) movable.push_back(piece);
     return movable;
 }
 
-void GameLogic::ReportMovable(int _playerID, const std::vector<GamePiece*>& movable) const {
+void GameLogic::ReportMovable(int _playerID, const PieceList& movable) const {
     if (!traceObserver) return;
     std::vector<int> ids;
     for (auto* piece : movable) ids.push_back(piece->pieceID);
@@ -73,7 +73,7 @@ void GameLogic::ReportMovable(int _playerID, const std::vector<GamePiece*>& mova
 }
 
 void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
-    const std::vector<GamePiece*> movable = MovablePiecesOf(_playerID, _currentRolledDice);
+    const PieceList movable = MovablePiecesOf(_playerID, _currentRolledDice);
     ReportMovable(_playerID, movable);
     if (movable.size() == 1) {
         MovePiece(_playerID, movable[0]->pieceID);
