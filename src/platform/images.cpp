@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
@@ -47,7 +50,69 @@ ImageCache::Picture& ImageCache::Load(const std::string& image) {
     return p;
 }
 
-SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize size) {
+namespace {
+// The attribute `name` of the tag s[begin, end): the position of its first character and its value.
+std::optional<std::pair<size_t, std::string>> Attribute(const std::string& s, size_t begin, size_t end,
+                                                        const std::string& name) {
+    for (size_t at = s.find(name + "=", begin); at != std::string::npos && at < end; at = s.find(name + "=", at + 1)) {
+        if (!std::isspace(static_cast<unsigned char>(s[at - 1]))) continue;
+        const size_t open = at + name.size() + 1;
+        if (open >= end || (s[open] != '"' && s[open] != '\'')) continue;
+        const size_t close = s.find(s[open], open + 1);
+        if (close == std::string::npos || close >= end) return std::nullopt;
+        return std::pair{at, s.substr(open + 1, close - open - 1)};
+    }
+    return std::nullopt;
+}
+
+// The SVG with its root tag rewritten to fill `size` exactly: its own width and height replaced,
+// the view box kept (made from the old size when missing) and preserveAspectRatio="none".
+std::optional<std::string> StretchedSvg(const std::string& svg, PixelSize size) {
+    const size_t tag = svg.find("<svg");
+    const size_t end = tag == std::string::npos ? tag : svg.find('>', tag);
+    if (end == std::string::npos) return std::nullopt;
+    std::string head = svg.substr(tag, end - tag);
+    std::string viewBox;
+    if (auto vb = Attribute(head, 0, head.size(), "viewBox")) {
+        viewBox = vb->second;
+    } else {
+        auto w = Attribute(head, 0, head.size(), "width"), h = Attribute(head, 0, head.size(), "height");
+        if (!w || !h) return std::nullopt;
+        viewBox = "0 0 " + w->second + " " + h->second;
+    }
+    for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"})
+        while (auto a = Attribute(head, 0, head.size(), name)) {
+            const size_t close = head.find(head[a->first + std::strlen(name) + 1], a->first + std::strlen(name) + 2);
+            head.erase(a->first, close + 1 - a->first);
+        }
+    head.insert(4, " width=\"" + std::to_string(size.w) + "\" height=\"" + std::to_string(size.h) + "\" viewBox=\"" +
+                       viewBox + "\" preserveAspectRatio=\"none\"");
+    return svg.substr(0, tag) + head + svg.substr(end);
+}
+
+// Multiplies every pixel by the tint (RGBA), as colour and alpha modulation would while drawing.
+SDL_Surface* Tinted(SDL_Surface* surface, std::uint32_t tint) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb || tint == kUntinted) return argb;
+    const std::uint32_t tr = tint >> 24, tg = (tint >> 16) & 0xFF, tb = (tint >> 8) & 0xFF, ta = tint & 0xFF;
+    SDL_LockSurface(argb);
+    for (int y = 0; y < argb->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            const std::uint32_t c = row[x];
+            const std::uint32_t a = ((c >> 24) * ta + 127) / 255, r = (((c >> 16) & 0xFF) * tr + 127) / 255,
+                                g = (((c >> 8) & 0xFF) * tg + 127) / 255, b = ((c & 0xFF) * tb + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    SDL_UnlockSurface(argb);
+    return argb;
+}
+}  // namespace
+
+SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint) {
+    ++rasterisations_;
     SDL_RWops* rw = SDL_RWFromConstMem(p.bytes.data(), static_cast<int>(p.bytes.size()));
     SDL_Surface* surface = p.svg ? IMG_LoadSizedSVG_RW(rw, size.w, size.h) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
@@ -55,7 +120,20 @@ SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize si
         Fail(p, image, std::string("cannot be read (") + IMG_GetError() + ")");
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    if (p.svg && (surface->w != size.w || surface->h != size.h)) {
+        // Drawn at another aspect than its own: the picture is stretched to the box by the SVG itself,
+        // so that it is rasterised once at the exact size and every frame copies it 1:1.
+        if (auto stretched = StretchedSvg(p.bytes, size)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(stretched->data(), static_cast<int>(stretched->size()));
+            if (SDL_Surface* exact = IMG_LoadSizedSVG_RW(rw, size.w, size.h)) {
+                SDL_FreeSurface(surface);
+                surface = exact;
+            }
+            SDL_RWclose(rw);
+        }
+    }
+    surface = Tinted(surface, tint);
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     SDL_FreeSurface(surface);
     if (!texture) {
         Fail(p, image, std::string("cannot become a texture (") + SDL_GetError() + ")");
@@ -66,22 +144,25 @@ SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize si
     return texture;
 }
 
-SDL_Texture* ImageCache::Get(const std::string& image, PixelSize size, std::uint64_t frame) {
+ImageCache::Found ImageCache::Get(const std::string& image, PixelSize size, std::uint32_t tint, std::uint64_t frame) {
     size.w = std::max(size.w, 1);
     size.h = std::max(size.h, 1);
     Picture& p = Load(image);
     if (!p.failed) {
         // A bitmap has one size; it is scaled as drawn.
         const PixelSize want = p.svg ? size : PixelSize{0, 0};
-        if (auto* e = p.sizes.Exact(want, frame)) return e->texture;
-        if (!p.svg || p.sizes.ShouldMake(want, frame)) {
-            if (SDL_Texture* t = Make(p, image, want)) return p.sizes.Add(want, t, frame).texture;
+        if (auto* e = p.sizes.Exact(want, tint, frame)) return {e->texture, true};
+        if (p.sizes.ShouldMake(want, tint, frame)) {
+            if (SDL_Texture* t = Make(p, image, want, tint)) return {p.sizes.Add(want, tint, t, frame).texture, true};
         } else if (auto* e = p.sizes.Nearest(want, frame)) {
-            return e->texture;
+            return {e->texture, false};
+        } else if (SDL_Texture* t = Make(p, image, want, kUntinted)) {
+            // Only tinted variants so far, and the tint is moving: an untinted one to modulate.
+            return {p.sizes.Add(want, kUntinted, t, frame).texture, false};
         }
     }
-    if (image == kPlaceholderImage) return nullptr;
-    return Get(kPlaceholderImage, size, frame);
+    if (image == kPlaceholderImage) return {};
+    return Get(kPlaceholderImage, size, kUntinted, frame);
 }
 
 void ImageCache::ClearTextures() {

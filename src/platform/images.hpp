@@ -22,15 +22,21 @@ public:
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
-    // The texture to draw `image` with at `size` output pixels: the picture itself, else the
-    // placeholder, else nullptr (the caller then draws a plain box).
-    SDL_Texture* Get(const std::string& image, PixelSize size, std::uint64_t frame);
+    struct Found {
+        SDL_Texture* texture = nullptr;
+        bool tinted = false;  // the tint is in the pixels already
+    };
+    // The texture to draw `image` with at `size` output pixels and `tint` (RGBA): the picture itself,
+    // else the placeholder, else no texture (the caller then draws a plain box).
+    Found Get(const std::string& image, PixelSize size, std::uint32_t tint, std::uint64_t frame);
     // Forgets every rasterisation (after a resize); files already read stay in memory.
     void ClearTextures();
     // Frees sizes no longer drawn.
     void Evict(std::uint64_t frame);
     // Whether the file loaded and decoded (false for missing and broken ones, once tried).
     bool Failed(const std::string& image) const;
+    // How many times art was turned into a texture so far.
+    int Rasterisations() const { return rasterisations_; }
 
 private:
     struct Picture {
@@ -41,12 +47,13 @@ private:
         TextureSizes sizes;
     };
     Picture& Load(const std::string& image);
-    SDL_Texture* Make(Picture& p, const std::string& image, PixelSize size);
+    SDL_Texture* Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint);
     void Fail(Picture& p, const std::string& image, const std::string& why);
 
     SDL_Renderer* renderer_;
     std::filesystem::path root_;
     std::unordered_map<std::string, Picture> pictures_;
+    int rasterisations_ = 0;
 };
 
 }  // namespace ludo::platform

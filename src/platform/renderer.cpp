@@ -90,7 +90,8 @@ void Renderer::DrawText(const engine::DrawItem& item) {
     if (pixelSize < 1 || p.w < 1) return;
     const TextTexture tt = texts_.Get(text, pixelSize, p.w, frame_);
     if (!tt.texture) {
-        if (SDL_Texture* ph = images_.Get(kPlaceholderImage, {static_cast<int>(p.w), static_cast<int>(p.h)}, frame_))
+        if (SDL_Texture* ph =
+                images_.Get(kPlaceholderImage, {static_cast<int>(p.w), static_cast<int>(p.h)}, kUntinted, frame_).texture)
             DrawTexture(ph, item.transform, {1, 1, 1, 1});
         else
             DrawBox(item.transform, {1, 0, 1, 1});
@@ -115,16 +116,26 @@ void Renderer::DrawText(const engine::DrawItem& item) {
     }
 }
 
+void Renderer::ClearOutside(const SDL_Rect& c) {
+    // Only the bars: every pixel is written once a frame (the software renderer is bound by memory).
+    SetDrawColor(renderer_, options_.bars);
+    const SDL_Rect bars[] = {{0, 0, outputW_, c.y},
+                             {0, c.y + c.h, outputW_, outputH_ - c.y - c.h},
+                             {0, c.y, c.x, c.h},
+                             {c.x + c.w, c.y, outputW_ - c.x - c.w, c.h}};
+    for (const auto& r : bars)
+        if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
+}
+
 void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     ++frame_;
     UpdateOutputSize();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SetDrawColor(renderer_, options_.bars);
-    SDL_RenderClear(renderer_);
-    SetDrawColor(renderer_, options_.background);
     const SDL_Rect content{static_cast<int>(letterbox_.x), static_cast<int>(letterbox_.y),
                            static_cast<int>(std::lround(letterbox_.width)),
                            static_cast<int>(std::lround(letterbox_.height))};
+    ClearOutside(content);
+    SetDrawColor(renderer_, options_.background);
     SDL_RenderFillRect(renderer_, &content);
     // Nothing of the canvas spills onto the bars.
     SDL_RenderSetClipRect(renderer_, &content);
@@ -136,8 +147,11 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
         const Placement p = PlaceOnOutput(item.transform, letterbox_);
         const PixelSize size{static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
         if (size.w < 1 || size.h < 1) continue;
-        if (SDL_Texture* t = images_.Get(item.image, size, frame_))
-            DrawTexture(t, item.transform, item.color);
+        const std::uint32_t tint = (Uint32{Channel(item.color.r)} << 24) | (Uint32{Channel(item.color.g)} << 16) |
+                                   (Uint32{Channel(item.color.b)} << 8) | Channel(item.color.a);
+        if (tint == 0) continue;  // fully transparent
+        if (const auto found = images_.Get(item.image, size, tint, frame_); found.texture)
+            DrawTexture(found.texture, item.transform, found.tinted ? engine::Color{1, 1, 1, 1} : item.color);
         else
             DrawBox(item.transform, engine::Color{1, 0, 1, 1} * engine::Color{1, 1, 1, item.color.a});
     }

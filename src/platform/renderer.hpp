@@ -42,6 +42,7 @@ public:
 private:
     void UpdateOutputSize();
     void DrawTexture(SDL_Texture* texture, const engine::Transform2D& canvasTransform, engine::Color tint);
+    void ClearOutside(const SDL_Rect& content);
     void DrawBox(const engine::Transform2D& canvasTransform, engine::Color color);
     void DrawText(const engine::DrawItem& item);
 

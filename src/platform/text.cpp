@@ -221,11 +221,11 @@ TextTexture TextCache::Get(const engine::UIText& text, float pixelSize, float wr
     Laid& laid = texts_[KeyOf(text)];
     laid.lastUsed = frame;
     const PixelSize want{px, wrap};
-    TextureSizes::Entry* e = laid.sizes.Exact(want, frame);
-    if (!e && laid.sizes.ShouldMake(want, frame)) {
+    TextureSizes::Entry* e = laid.sizes.Exact(want, kUntinted, frame);
+    if (!e && laid.sizes.ShouldMake(want, kUntinted, frame)) {
         int w = 0, h = 0;
         if (SDL_Texture* t = Make(text, px, wrap, w, h)) {
-            e = &laid.sizes.Add(want, t, frame);
+            e = &laid.sizes.Add(want, kUntinted, t, frame);
             laid.dims[{px, wrap}] = {w, h};
         }
     }

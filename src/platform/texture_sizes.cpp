@@ -4,24 +4,24 @@
 
 namespace ludo::platform {
 
-TextureSizes::Entry* TextureSizes::Exact(PixelSize size, std::uint64_t frame) {
+TextureSizes::Entry* TextureSizes::Exact(PixelSize size, std::uint32_t tint, std::uint64_t frame) {
     for (auto& e : entries_)
-        if (e.size == size) {
+        if (e.size == size && e.tint == tint) {
             e.lastUsed = frame;
             return &e;
         }
     return nullptr;
 }
 
-bool TextureSizes::ShouldMake(PixelSize size, std::uint64_t frame) {
+bool TextureSizes::ShouldMake(PixelSize size, std::uint32_t tint, std::uint64_t frame) {
     if (entries_.empty()) return true;
     std::erase_if(pending_, [&](const Pending& p) { return p.last + 1 < frame; });
     for (auto& p : pending_)
-        if (p.size == size) {
+        if (p.size == size && p.tint == tint) {
             p.last = frame;
             return p.first < frame;
         }
-    pending_.push_back({size, frame, frame});
+    pending_.push_back({size, tint, frame, frame});
     return false;
 }
 
@@ -29,6 +29,7 @@ TextureSizes::Entry* TextureSizes::Nearest(PixelSize size, std::uint64_t frame) 
     Entry* best = nullptr;
     int bestDistance = 0;
     for (auto& e : entries_) {
+        if (e.tint != kUntinted) continue;
         const int d = std::abs(e.size.w - size.w) + std::abs(e.size.h - size.h);
         if (!best || d < bestDistance) {
             best = &e;
@@ -39,9 +40,9 @@ TextureSizes::Entry* TextureSizes::Nearest(PixelSize size, std::uint64_t frame) 
     return best;
 }
 
-TextureSizes::Entry& TextureSizes::Add(PixelSize size, SDL_Texture* texture, std::uint64_t frame) {
-    std::erase_if(pending_, [&](const Pending& p) { return p.size == size; });
-    entries_.push_back({size, texture, frame});
+TextureSizes::Entry& TextureSizes::Add(PixelSize size, std::uint32_t tint, SDL_Texture* texture, std::uint64_t frame) {
+    std::erase_if(pending_, [&](const Pending& p) { return p.size == size && p.tint == tint; });
+    entries_.push_back({size, tint, texture, frame});
     return entries_.back();
 }
 

@@ -1,0 +1,248 @@
+#include "platform/renderer.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.hpp"
+#include "platform/frontend.hpp"
+
+namespace ludo::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Color;
+using engine::DrawItem;
+using engine::Transform2D;
+
+struct Rgb {
+    int r, g, b;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+        return os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    }
+};
+
+// The software renderer drawing into a 540 x 960 surface, with art from a folder of the test's own.
+class RenderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(TTF_Init(), 0);
+        std::string pattern = (fs::temp_directory_path() / "ludo_render_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        fs::create_directories(dir / "art");
+        // White square; and an "up" picture: top half red, bottom half blue.
+        Write("art/white.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#fff"/></svg>)");
+        Write("art/up.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                            R"(<rect width="10" height="5" fill="#f00"/><rect y="5" width="10" height="5" fill="#00f"/></svg>)");
+        Write("art/broken.svg", "this is not an svg <<<");
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 540, 960, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+    }
+    void TearDown() override {
+        renderer.reset();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        TTF_Quit();
+        fs::remove_all(dir);
+    }
+    void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    Renderer& Make(RendererOptions options = {}) {
+        options.assetsRoot = dir;
+        options.background = Color::FromHex(0x000000FF);
+        renderer = std::make_unique<Renderer>(sdl, options);
+        return *renderer;
+    }
+    // The colour at a canvas point (reference pixels, centre origin, y up).
+    Rgb At(engine::Vec2 canvas) const {
+        const engine::Vec2 p = renderer->letterbox().CanvasToPixels(canvas);
+        const Uint32 px = static_cast<const Uint32*>(surface->pixels)[static_cast<int>(p.y) * surface->pitch / 4 +
+                                                                        static_cast<int>(p.x)];
+        Uint8 r, g, b;
+        SDL_GetRGB(px, surface->format, &r, &g, &b);
+        return {r, g, b};
+    }
+    static DrawItem Sprite(const std::string& image, engine::Vec2 at, float degrees, float size, Color tint = {}) {
+        return {DrawItem::Kind::Sprite, image, Transform2D::TRS(at, degrees, {size, size}), tint, nullptr};
+    }
+
+    fs::path dir;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(RenderTest, TintMultipliesTheArt) {
+    Renderer& r = Make();
+    r.Draw({Sprite("art/white.svg", {-100, 0}, 0, 80, {0.2f, 0.6f, 1.0f, 1}),
+            Sprite("art/white.svg", {100, 0}, 0, 80, {1, 1, 1, 0.5f})});
+    EXPECT_EQ(At({-100, 0}), (Rgb{51, 153, 255}));
+    EXPECT_EQ(At({100, 0}), (Rgb{128, 128, 128}));  // half see-through over black
+    EXPECT_EQ(At({0, 0}), (Rgb{0, 0, 0}));
+}
+
+TEST_F(RenderTest, AMovingTintIsDrawnAsItIsEachFrame) {
+    Renderer& r = Make();
+    // A colour tween: the tint baked into the art at rest must not linger while it changes.
+    for (int step = 0; step <= 10; ++step) {
+        const float v = static_cast<float>(step) / 10;
+        r.Draw({Sprite("art/white.svg", {0, 0}, 0, 80, {v, 1 - v, 0.5f, 1})});
+        const Rgb expected{static_cast<int>(std::lround(v * 255)), static_cast<int>(std::lround((1 - v) * 255)), 128};
+        const Rgb got = At({0, 0});
+        EXPECT_NEAR(got.r, expected.r, 1) << "step " << step;
+        EXPECT_NEAR(got.g, expected.g, 1) << "step " << step;
+        EXPECT_NEAR(got.b, expected.b, 1) << "step " << step;
+    }
+}
+
+TEST_F(RenderTest, PositiveRotationTurnsCounterClockwiseOnScreen) {
+    Renderer& r = Make();
+    // Upright, red is above blue; a quarter turn counter-clockwise brings the red top to the left.
+    r.Draw({Sprite("art/up.svg", {-120, 200}, 0, 160), Sprite("art/up.svg", {120, -200}, 90, 160),
+            Sprite("art/up.svg", {-120, -200}, -90, 160)});
+    EXPECT_EQ(At({-120, 240}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({-120, 160}), (Rgb{0, 0, 255}));
+    EXPECT_EQ(At({120 - 40, -200}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({120 + 40, -200}), (Rgb{0, 0, 255}));
+    EXPECT_EQ(At({-120 + 40, -200}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({-120 - 40, -200}), (Rgb{0, 0, 255}));
+}
+
+TEST_F(RenderTest, PositionAndSizeOnTheCanvas) {
+    Renderer& r = Make();
+    // A 100 x 100 square whose centre is 150 to the right of and 300 above the canvas centre.
+    r.Draw({Sprite("art/white.svg", {150, 300}, 0, 100)});
+    EXPECT_EQ(At({150, 300}), (Rgb{255, 255, 255}));
+    EXPECT_EQ(At({150 + 47, 300 + 47}), (Rgb{255, 255, 255}));
+    EXPECT_EQ(At({150 + 53, 300}), (Rgb{0, 0, 0}));
+    EXPECT_EQ(At({150, 300 - 53}), (Rgb{0, 0, 0}));
+}
+
+TEST_F(RenderTest, ArtDrawnAtAnotherAspectFillsItsBox) {
+    // With and without a view box: stretched to a wide box, red stays on top and blue below, edge to edge.
+    Write("art/up_viewbox.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10" width='10' height="10">)"
+                                R"(<rect width="10" height="5" fill="#f00"/><rect y="5" width="10" height="5" fill="#00f"/></svg>)");
+    Renderer& r = Make();
+    for (const char* image : {"art/up.svg", "art/up_viewbox.svg"}) {
+        SCOPED_TRACE(image);
+        const DrawItem wide{DrawItem::Kind::Sprite, image, Transform2D::TRS({0, 0}, 0, {400, 100}), {}, nullptr};
+        r.Draw({wide});
+        for (float x : {-196.0f, 0.0f, 196.0f}) {
+            EXPECT_EQ(At({x, 45}), (Rgb{255, 0, 0})) << x;
+            EXPECT_EQ(At({x, -45}), (Rgb{0, 0, 255})) << x;
+        }
+        EXPECT_EQ(At({203, 0}), (Rgb{0, 0, 0}));
+        EXPECT_EQ(At({0, 54}), (Rgb{0, 0, 0}));
+    }
+}
+
+TEST_F(RenderTest, MissingAndBrokenArtShowThePlaceholderWithOneLogLine) {
+    // The placeholder of the test's folder is plain green, so it is easy to see.
+    Write("art/placeholder.svg",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0f0"/></svg>)");
+    engine::LogCapture log;
+    Renderer& r = Make();
+    for (int frame = 0; frame < 3; ++frame)
+        r.Draw({Sprite("art/gone.svg", {-100, 0}, 0, 80), Sprite("art/broken.svg", {100, 0}, 0, 80)});
+    EXPECT_EQ(At({-100, 0}), (Rgb{0, 255, 0}));
+    EXPECT_EQ(At({100, 0}), (Rgb{0, 255, 0}));
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("art/gone.svg is missing"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("art/broken.svg cannot be read"), std::string::npos) << lines[1];
+}
+
+TEST_F(RenderTest, WithoutEvenThePlaceholderAMagentaBox) {
+    engine::LogCapture log;
+    Renderer& r = Make();
+    r.Draw({Sprite("art/gone.svg", {0, 0}, 0, 80)});
+    r.Draw({Sprite("art/gone.svg", {0, 0}, 0, 80)});
+    EXPECT_EQ(At({0, 0}), (Rgb{255, 0, 255}));
+    EXPECT_EQ(log.Lines().size(), 2u);  // the file and the placeholder, once each
+}
+
+TEST_F(RenderTest, ArtIsRasterisedAtRestNotWhileItsSizeMoves) {
+    Renderer& r = Make();
+    r.Draw({Sprite("art/white.svg", {0, 0}, 0, 50)});
+    EXPECT_EQ(r.images().Rasterisations(), 1);
+    // A scale tween: a new size each frame is drawn from the picture already made.
+    for (int size = 51; size < 70; ++size) r.Draw({Sprite("art/white.svg", {0, 0}, 0, static_cast<float>(size))});
+    EXPECT_EQ(r.images().Rasterisations(), 1);
+    EXPECT_EQ(At({0, 32}), (Rgb{255, 255, 255}));
+    // At rest, the exact size is made once.
+    for (int frame = 0; frame < 5; ++frame) r.Draw({Sprite("art/white.svg", {0, 0}, 0, 70)});
+    EXPECT_EQ(r.images().Rasterisations(), 2);
+}
+
+TEST_F(RenderTest, TextRunsKeepTheirColours) {
+    Renderer& r = Make();
+    engine::Scene scene;
+    auto& obj = scene.CreateObject("Label");
+    obj.AddComponent<engine::UIRect>().size = {400, 100};
+    auto& text = obj.AddComponent<engine::UIText>();
+    text.text = "<color=#FF0000FF>\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88</color><color=#00FF00>\xE2\x96\x88\xE2\x96\x88\xE2\x96\x88</color>";
+    text.fontSize = 60;
+    text.align = engine::UIText::Align::Left;
+    DrawItem item{DrawItem::Kind::Text, "", Transform2D::TRS({0, 0}, 0, {400, 100}), text.color, &text};
+    r.Draw({item});
+    // Full blocks, three red then three green, from the left edge of the rectangle.
+    EXPECT_EQ(At({-200 + 20, 0}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({-200 + 150, 0}), (Rgb{0, 255, 0}));
+    EXPECT_EQ(At({150, 0}), (Rgb{0, 0, 0}));
+}
+
+TEST_F(RenderTest, MissingFontIsLoggedOnceAndTextShowsAPlaceholder) {
+    Write("art/placeholder.svg",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0f0"/></svg>)");
+    engine::LogCapture log;
+    RendererOptions options;
+    options.regularFont = (dir / "no-font.ttf").string();
+    Renderer& r = Make(options);
+    engine::Scene scene;
+    auto& obj = scene.CreateObject("Label");
+    obj.AddComponent<engine::UIRect>().size = {200, 60};
+    auto& text = obj.AddComponent<engine::UIText>();
+    text.text = "Hello";
+    DrawItem item{DrawItem::Kind::Text, "", Transform2D::TRS({0, 0}, 0, {200, 60}), text.color, &text};
+    r.Draw({item});
+    r.Draw({item});
+    EXPECT_EQ(At({0, 0}), (Rgb{0, 255, 0}));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("no-font.ttf cannot be opened"), std::string::npos) << log.Lines()[0];
+}
+
+TEST_F(RenderTest, ScreenshotIsTheFrameAsPng) {
+    Renderer& r = Make();
+    r.Draw({Sprite("art/white.svg", {0, 0}, 0, 100, {1, 0, 0, 1})});
+    std::string error;
+    ASSERT_TRUE(SaveRendererPng(sdl, dir / "shots/one.png", error)) << error;
+    SDL_Surface* loaded = nullptr;
+    {
+        SDL_RWops* rw = SDL_RWFromFile((dir / "shots/one.png").string().c_str(), "rb");
+        ASSERT_NE(rw, nullptr);
+        loaded = IMG_LoadPNG_RW(rw);
+        SDL_RWclose(rw);
+    }
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 540);
+    EXPECT_EQ(loaded->h, 960);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    Uint8 cr, cg, cb;
+    SDL_GetRGB(static_cast<Uint32*>(argb->pixels)[480 * argb->pitch / 4 + 270], argb->format, &cr, &cg, &cb);
+    EXPECT_EQ((Rgb{cr, cg, cb}), (Rgb{255, 0, 0}));
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+}
+
+}  // namespace
+}  // namespace ludo::platform

@@ -1,0 +1,302 @@
+#include "app/script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace ludo::app {
+
+void PrintTo(const ScriptError& e, std::ostream* os) { *os << e.Text(); }
+
+namespace {
+
+using K = ScriptStep::Kind;
+
+struct GoodLine {
+    const char* line;
+    K kind;
+    std::string text;
+    double seconds = 0;
+    engine::Vec2 point{};
+    std::uint64_t seed = 0;
+};
+
+TEST(ScriptParse, GoodLines) {
+    const GoodLine cases[] = {
+        {"wait 1.5", K::Wait, "", 1.5},
+        {"  wait   0  ", K::Wait, "", 0},
+        {"tap PlayButton", K::TapName, "PlayButton"},
+        {"tap Winner Row", K::TapName, "Winner Row"},  // names may hold spaces
+        {"tap 240 700.5", K::TapPoint, "", 0, {240, 700.5f}},
+        {"tap Dice1 2", K::TapName, "Dice1 2"},
+        {"key Space", K::Key, "space"},
+        {"screenshot menu/first.PNG", K::Screenshot, "menu/first.PNG"},
+        {"expect-log Turn of  corner 2 #1", K::ExpectLog, "Turn of  corner 2 #1"},
+        {"expect-active GameOverScreen", K::ExpectActive, "GameOverScreen"},
+        {"expect-inactive MainSelectionScreen", K::ExpectInactive, "MainSelectionScreen"},
+        {"seed 18446744073709551615", K::Seed, "", 0, {}, 18446744073709551615ull},
+        {"quit", K::Quit, ""},
+        {"scene gallery\r", K::Scene, "gallery"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        auto step = ParseScriptLine(c.line, 7, error);
+        ASSERT_TRUE(step) << error;
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(step->kind, c.kind);
+        EXPECT_EQ(step->line, 7);
+        EXPECT_EQ(step->text, c.text);
+        EXPECT_DOUBLE_EQ(step->seconds, c.seconds);
+        EXPECT_EQ(step->point, c.point);
+        EXPECT_EQ(step->seed, c.seed);
+    }
+}
+
+TEST(ScriptParse, BlankAndCommentLinesAreNoSteps) {
+    for (const char* line : {"", "   ", "\t", "# tap PlayButton", "   # indented comment", "\r"}) {
+        std::string error = "stale";
+        EXPECT_FALSE(ParseScriptLine(line, 1, error)) << line;
+        EXPECT_EQ(error, "") << line;
+    }
+}
+
+TEST(ScriptParse, BadLines) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump 3", "unknown step 'jump'"},
+        {"Wait 1", "unknown step 'Wait'"},
+        {"wait", "wait needs a number of seconds, 0 or more"},
+        {"wait -1", "wait needs a number of seconds, 0 or more"},
+        {"wait 1s", "wait needs a number of seconds, 0 or more"},
+        {"wait 1 2", "wait needs a number of seconds, 0 or more"},
+        {"wait nan", "wait needs a number of seconds, 0 or more"},
+        {"tap", "tap needs an object name or X Y"},
+        {"key", "key needs one key name"},
+        {"key left shift", "key needs one key name"},
+        {"screenshot", "screenshot needs one FILE.png"},
+        {"screenshot shot.jpg", "screenshot needs one FILE.png"},
+        {"screenshot a b.png", "screenshot needs one FILE.png"},
+        {"expect-log", "expect-log needs the text of a log line"},
+        {"expect-active   ", "expect-active needs an object name"},
+        {"expect-inactive", "expect-inactive needs an object name"},
+        {"seed -4", "seed needs a whole number, 0 or more"},
+        {"seed 1.5", "seed needs a whole number, 0 or more"},
+        {"seed 99999999999999999999", "seed needs a whole number, 0 or more"},
+        {"quit now", "quit takes nothing after it"},
+        {"scene", "scene needs one scene name"},
+    };
+    for (const auto& [line, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseScriptLine(line, 3, error)) << line;
+        EXPECT_EQ(error, message) << line;
+    }
+}
+
+TEST(ScriptParse, ErrorsNameTheirLine) {
+    ScriptError error;
+    EXPECT_FALSE(ParseScript("# start\n\nwait 1\nfly away\nwait 2\n", error));
+    EXPECT_EQ(error.Text(), "script:4: unknown step 'fly'");
+
+    EXPECT_FALSE(ParseScript("wait 1\nscene gallery\n", error));
+    EXPECT_EQ(error.Text(), "script:2: scene can only be the first step");
+}
+
+TEST(ScriptParse, WholeScript) {
+    ScriptError error;
+    auto script = ParseScript("# gallery\nscene gallery\r\nwait 0.5\n\nscreenshot g.png\nquit", error);
+    ASSERT_TRUE(script) << error.Text();
+    EXPECT_EQ(script->scene, "gallery");
+    ASSERT_EQ(script->steps.size(), 3u);
+    EXPECT_EQ(script->steps[0].line, 3);
+    EXPECT_EQ(script->steps[1].line, 5);
+    EXPECT_EQ(script->steps[2].kind, K::Quit);
+    EXPECT_EQ(script->steps[2].line, 6);
+}
+
+// Runs scripts against a small headless scene: a button, a tap area, a panel and a log-writing routine.
+class ScriptRunnerTest : public testing::Test {
+protected:
+    struct Host : ScriptHost {
+        int frames = 0;
+        bool closeAfter = false;
+        std::vector<std::filesystem::path> shots;
+        std::vector<double> shotTimes;
+        bool ShowFrame(engine::Scene&) override {
+            ++frames;
+            return !closeAfter;
+        }
+        bool SaveScreenshot(engine::Scene& scene, const std::filesystem::path& file, std::string& error) override {
+            shots.push_back(file);
+            shotTimes.push_back(scene.Time());
+            if (file.filename() == "fail.png") {
+                error = "disk full";
+                return false;
+            }
+            return true;
+        }
+    };
+
+    void SetUp() override {
+        auto& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        auto& button = scene.CreateObject("PlayButton", &canvas);
+        button.localPosition = {100, -200, 0};  // canvas points: right of and below the centre
+        button.AddComponent<engine::UIRect>().size = {80, 40};
+        button.AddComponent<engine::UIButton>().onClick.push_back([this] {
+            ++clicks;
+            engine::Log("Play pressed");
+            panel->SetActive(false);
+        });
+        panel = &scene.CreateObject("MenuPanel", &canvas);
+
+        // A piece: its tap area sits on a child, as on the game's pieces.
+        auto& piece = scene.CreateObject("Piece00");
+        piece.localPosition = {-1.62f, -1.62f, 0};
+        auto& scale = scene.CreateObject("Scale", &piece);
+        area = &scale.AddComponent<engine::CircleTapArea>();
+        area->radius = 0.2f;
+        area->onTap = [this] { ++pieceTaps; };
+        scale.AddComponent<engine::SpriteRenderer>().sprite = {"art/piece_red_bright.svg", {0.42f, 0.42f}};
+
+        scene.CreateObject("Bare");
+        scene.Begin();
+    }
+
+    std::optional<ScriptError> Run(const std::string& text) {
+        ScriptError error;
+        auto script = ParseScript(text, error);
+        if (!script) return error;
+        ScriptRunner runner(scene, host, log, &random, "shots");
+        return runner.Run(*script);
+    }
+
+    engine::HeadlessDevices devices;
+    engine::SeededRandom random{1};
+    engine::Scene scene{devices.Get()};
+    ScriptLog log{false};
+    Host host;
+    engine::SceneObject* panel = nullptr;
+    engine::CircleTapArea* area = nullptr;
+    int clicks = 0, pieceTaps = 0;
+};
+
+TEST_F(ScriptRunnerTest, TapsByNameThroughRealHitTesting) {
+    EXPECT_EQ(Run("tap PlayButton\ntap Piece00\nexpect-inactive MenuPanel\nexpect-log Play pressed"), std::nullopt);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(pieceTaps, 1);
+    EXPECT_EQ(host.frames, 2);  // each tap lands in a frame of its own
+}
+
+TEST_F(ScriptRunnerTest, TapFailures) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait 0\ntap Nobody", "script:2: no object named Nobody"},
+        {"tap Bare", "script:1: Bare has no tap area or UI control"},
+    };
+    for (const auto& [script, message] : cases) {
+        auto error = Run(script);
+        ASSERT_TRUE(error) << script;
+        EXPECT_EQ(error->Text(), message);
+    }
+    area->enabled = false;
+    EXPECT_EQ(Run("tap Piece00")->Text(), "script:1: Piece00's tap area is disabled");
+    panel->SetActive(false);
+    EXPECT_EQ(Run("tap MenuPanel")->Text(), "script:1: MenuPanel is not active");
+    EXPECT_EQ(pieceTaps, 0);
+}
+
+TEST_F(ScriptRunnerTest, TapThatNothingTakesFails) {
+    // An area whose shape does not hold its own centre: the tap lands, but nothing takes it.
+    struct Hollow : engine::TapArea {
+        bool Contains(engine::Vec2) const override { return false; }
+        engine::Vec2 CentreWorld() const override { return {2, 2}; }
+    };
+    scene.CreateObject("Ring").AddComponent<Hollow>();
+    auto error = Run("tap Ring");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->Text(), "script:1: nothing took the tap on Ring (410.8, 256.2)");
+}
+
+TEST_F(ScriptRunnerTest, TapAtReferencePixels) {
+    // The button's centre in reference pixels: (240 + 100, 427 + 200).
+    EXPECT_EQ(Run("tap 340 627\ntap 10 10"), std::nullopt);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(ScriptRunnerTest, WaitAdvancesTheClockInSixtiethsOfASecond) {
+    EXPECT_EQ(Run("wait 0.5\nscreenshot a.png\nwait 0\nwait 0.25\nscreenshot sub/b.png"), std::nullopt);
+    EXPECT_EQ(host.frames, 45);
+    ASSERT_EQ(host.shots.size(), 2u);
+    EXPECT_EQ(host.shots[1], std::filesystem::path("shots/sub/b.png"));
+    EXPECT_NEAR(host.shotTimes[0], 0.5, 1e-9);
+    EXPECT_NEAR(host.shotTimes[1], 0.75, 1e-9);
+}
+
+TEST_F(ScriptRunnerTest, ExpectLogLooksOnlySinceThePreviousExpect) {
+    engine::Log("Game started");  // before the first step: it counts
+    EXPECT_EQ(Run("expect-log started\nexpect-log started")->Text(), "script:2: no log line containing 'started'");
+    engine::Log("Turn of corner 1");
+    EXPECT_EQ(Run("tap PlayButton\nexpect-log Play\nexpect-log corner 1")->Text(),
+              "script:3: no log line containing 'corner 1'");
+    EXPECT_EQ(Run("expect-log Turn of corner"), std::nullopt);
+}
+
+TEST_F(ScriptRunnerTest, ExpectActiveAndInactive) {
+    EXPECT_EQ(Run("expect-active MenuPanel\nexpect-active Scale"), std::nullopt);
+    EXPECT_EQ(Run("expect-inactive MenuPanel")->Text(), "script:1: MenuPanel is active");
+    EXPECT_EQ(Run("expect-active Ghost")->Text(), "script:1: no object named Ghost");
+    EXPECT_EQ(Run("expect-inactive Ghost")->Text(), "script:1: no object named Ghost");
+    panel->SetActive(false);
+    EXPECT_EQ(Run("expect-active MenuPanel")->Text(), "script:1: MenuPanel is not active");
+}
+
+TEST_F(ScriptRunnerTest, KeysReachTheSceneInTheNextFrame) {
+    struct KeyWatch : engine::Component {
+        std::vector<std::string>* seen;
+        void Update() override {
+            for (const char* k : {"space", "1", "escape"})
+                if (scene().KeyPressed(k)) seen->push_back(k);
+        }
+    };
+    std::vector<std::string> seen;
+    scene.CreateObject("Keys").AddComponent<KeyWatch>().seen = &seen;
+    EXPECT_EQ(Run("key SPACE\nwait 0.1\nkey 1"), std::nullopt);
+    EXPECT_EQ(seen, (std::vector<std::string>{"space", "1"}));
+}
+
+TEST_F(ScriptRunnerTest, SeedRestartsTheRandomSource) {
+    random.Uniform(1, 6);
+    EXPECT_EQ(Run("seed 42"), std::nullopt);
+    engine::SeededRandom expected(42);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(random.Uniform(1, 1000000), expected.Uniform(1, 1000000));
+}
+
+TEST_F(ScriptRunnerTest, QuitStopsTheScript) {
+    EXPECT_EQ(Run("wait 0.1\nquit\ntap Nobody"), std::nullopt);
+    EXPECT_EQ(host.frames, 6);
+}
+
+TEST_F(ScriptRunnerTest, SceneAskingToQuitEndsTheScript) {
+    EXPECT_EQ(Run("wait 0.05\ntap PlayButton"), std::nullopt);
+    scene.RequestQuit();
+    EXPECT_EQ(Run("wait 10\ntap Nobody"), std::nullopt);
+    EXPECT_LT(host.frames, 10);
+}
+
+TEST_F(ScriptRunnerTest, HostFailures) {
+    EXPECT_EQ(Run("screenshot fail.png")->Text(), "script:1: screenshot failed: disk full");
+    host.closeAfter = true;
+    EXPECT_EQ(Run("# closed by the user\nwait 1")->Text(), "script:2: the window was closed");
+    EXPECT_EQ(host.frames, 1);
+}
+
+TEST_F(ScriptRunnerTest, SeedWithoutARandomSourceFails) {
+    ScriptError error;
+    auto script = ParseScript("seed 1", error);
+    ScriptRunner runner(scene, host, log, nullptr, "shots");
+    EXPECT_EQ(runner.Run(*script)->Text(), "script:1: no seedable random source");
+}
+
+}  // namespace
+}  // namespace ludo::app
