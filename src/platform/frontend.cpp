@@ -98,6 +98,7 @@ Frontend::~Frontend() {
     }
     TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    SDL_Quit();  // the game has one front end; this also frees SDL's per-thread state
 }
 
 void Frontend::FillScreenSize(engine::Devices& devices) const {

@@ -47,6 +47,8 @@ ImageCache::Picture& ImageCache::Load(const std::string& image) {
         return p;
     }
     p.bytes = std::move(*bytes);
+    // SDL_image keeps a little memory of a file without an <svg> element, so such files stop here.
+    if (p.svg && p.bytes.find("<svg") == std::string::npos) Fail(p, image, "cannot be read (not an SVG picture)");
     return p;
 }
 

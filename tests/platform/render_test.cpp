@@ -54,6 +54,7 @@ protected:
         SDL_DestroyRenderer(sdl);
         SDL_FreeSurface(surface);
         TTF_Quit();
+        SDL_Quit();  // frees SDL's per-thread error text
         fs::remove_all(dir);
     }
     void Write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
