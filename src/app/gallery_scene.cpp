@@ -80,7 +80,7 @@ void Caption(engine::Scene& scene, engine::SceneObject& canvas, const std::strin
     auto& label = obj.AddComponent<engine::UIText>();
     label.text = text;
     label.fontSize = 9;
-    label.color = engine::Color::FromHex(0xF2F5F7FF);
+    label.color = engine::Color::FromHex(0x1B2329FF);
 }
 
 // A long name breaks after the underscore nearest its middle, so neighbouring captions keep apart.
@@ -103,6 +103,15 @@ void BuildGallery(engine::Scene& scene) {
         if (entry.is_regular_file() && entry.path().extension() == ".svg") files.push_back(entry.path().filename());
     if (files.empty()) engine::Log("Gallery: no art found in " + folder.string());
     std::sort(files.begin(), files.end());
+
+    // A mid-grey backdrop, so that the white art of the bright theme and the slate art of the dark one
+    // both stand out.
+    auto& backdrop = scene.CreateObject("Backdrop");
+    auto& backdropSprite = backdrop.AddComponent<engine::SpriteRenderer>();
+    // Stretched so far that only the panel's plain inside is on screen.
+    backdrop.localPosition = {0, -0.126f, 0};
+    backdropSprite.sprite = {"art/panel.svg", {6.8f, 12.6f}};
+    backdropSprite.color = engine::Color::FromHex(0x9AA4AEFF);
 
     auto& canvas = scene.CreateObject("GalleryCanvas");
     canvas.AddComponent<engine::Canvas>();

@@ -150,7 +150,9 @@ int RunPlay(const std::vector<std::string>& args) {
     platform::FrontendOptions frontendOptions;
     frontendOptions.headless = options.headless;
     frontendOptions.assetsRoot = root / "assets";
+    const double openStart = MillisecondsSince(kProgramStart);
     auto frontend = platform::Frontend::Open(frontendOptions, &error);
+    const double opened = MillisecondsSince(kProgramStart);
     if (!frontend) {
         std::fprintf(stderr, "ludo: %s\n", error.c_str());
         return 1;
@@ -180,6 +182,7 @@ int RunPlay(const std::vector<std::string>& args) {
     engine::Scene scene(devices, sceneName);
     build(scene);
     scene.Begin();
+    const double built = MillisecondsSince(kProgramStart);
 
     // Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time.
     long drawnFrames = 0;
@@ -189,8 +192,10 @@ int RunPlay(const std::vector<std::string>& args) {
         frontend->Draw(scene);
         drawCpu += ThreadCpuMilliseconds() - cpu;
         if (drawnFrames++ == 0 && options.timing)
-            std::printf("first frame %.1f ms after start (%s)\n", MillisecondsSince(kProgramStart),
-                        frontend->Headless() ? "headless" : "window");
+            std::printf("first frame %.1f ms after start (%s): front end opened in %.1f ms from %.1f ms, scene built in "
+                        "%.1f ms, first frame drawn in %.1f ms\n",
+                        MillisecondsSince(kProgramStart), frontend->Headless() ? "headless" : "window",
+                        opened - openStart, openStart, built - opened, MillisecondsSince(kProgramStart) - built);
     };
 
     int status = 0;

@@ -25,22 +25,32 @@ std::unique_ptr<MixerAudio> MixerAudio::Open() {
     }
     Mix_AllocateChannels(16);
     std::unique_ptr<MixerAudio> audio(new MixerAudio);
-    for (int i = 0; i < ludo::sound::kCueCount; ++i) {
-        const auto cue = static_cast<ludo::sound::Cue>(i);
-        const auto wav = ludo::sound::MakeWav(ludo::sound::MakeClip(cue));
-        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-        if (!chunk) {
-            engine::Log(std::string("Sound clip ") + std::string(ludo::sound::ClipName(cue)) + " cannot be loaded (" +
-                        Mix_GetError() + ")");
-            continue;
+    audio->wavs_ = std::async(std::launch::async, [] {
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> wavs;
+        for (int i = 0; i < ludo::sound::kCueCount; ++i) {
+            const auto cue = static_cast<ludo::sound::Cue>(i);
+            wavs.emplace_back(std::string(ludo::sound::ClipName(cue)), ludo::sound::MakeWav(ludo::sound::MakeClip(cue)));
         }
-        audio->clips_[std::string(ludo::sound::ClipName(cue))] = chunk;
-    }
+        return wavs;
+    });
     audio->SetGlobalVolume(1);
     return audio;
 }
 
+void MixerAudio::TakeClips() {
+    if (!wavs_.valid()) return;
+    for (auto& [name, wav] : wavs_.get()) {
+        Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
+        if (!chunk) {
+            engine::Log("Sound clip " + name + " cannot be loaded (" + Mix_GetError() + ")");
+            continue;
+        }
+        clips_[name] = chunk;
+    }
+}
+
 MixerAudio::~MixerAudio() {
+    if (wavs_.valid()) wavs_.wait();
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : clips_) Mix_FreeChunk(chunk);
     Mix_CloseAudio();
@@ -48,6 +58,7 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::PlayOneShot(const engine::AudioClip& clip) {
+    TakeClips();
     auto it = clips_.find(clip.name);
     if (it == clips_.end()) {
         if (unknown_.insert(clip.name).second) engine::Log("No sound clip named " + clip.name);

@@ -1,9 +1,12 @@
 #pragma once
 // Sound: the game's synthesised clips played through SDL2_mixer, or silence where there is no device.
+#include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/devices.hpp"
 
@@ -25,7 +28,7 @@ private:
 // One-shot channels of SDL2_mixer; the master volume is the global volume.
 class MixerAudio : public engine::IAudio {
 public:
-    // Opens the audio device and makes the eight clips; nullptr (and a log line) without a device.
+    // Opens the audio device and starts making the eight clips; nullptr (and a log line) without a device.
     static std::unique_ptr<MixerAudio> Open();
     ~MixerAudio() override;
     void PlayOneShot(const engine::AudioClip& clip) override;
@@ -34,6 +37,9 @@ public:
 
 private:
     MixerAudio() = default;
+    void TakeClips();
+    // The clips are synthesised on a worker thread while the game starts.
+    std::future<std::vector<std::pair<std::string, std::vector<std::uint8_t>>>> wavs_;
     std::map<std::string, Mix_Chunk*, std::less<>> clips_;
     std::set<std::string, std::less<>> unknown_;
     float volume_ = 1;

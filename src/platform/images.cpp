@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
@@ -82,6 +86,21 @@ std::optional<std::string> StretchedSvg(const std::string& svg, PixelSize size) 
         if (!w || !h) return std::nullopt;
         viewBox = "0 0 " + w->second + " " + h->second;
     }
+    // Four plain numbers, or the rewrite is not tried (units such as "mm" are left to the rasteriser).
+    {
+        std::string numbers = viewBox;
+        for (char& c : numbers)
+            if (c == ',') c = ' ';
+        const char* p = numbers.c_str();
+        char* next = nullptr;
+        int count = 0;
+        for (std::strtof(p, &next); next != p; std::strtof(p, &next)) {
+            ++count;
+            p = next;
+        }
+        while (*p == ' ') ++p;
+        if (count != 4 || *p != '\0') return std::nullopt;
+    }
     for (const char* name : {"width", "height", "viewBox", "preserveAspectRatio"})
         while (auto a = Attribute(head, 0, head.size(), name)) {
             const size_t close = head.find(head[a->first + std::strlen(name) + 1], a->first + std::strlen(name) + 2);
@@ -111,31 +130,36 @@ SDL_Surface* Tinted(SDL_Surface* surface, std::uint32_t tint) {
     SDL_UnlockSurface(argb);
     return argb;
 }
-}  // namespace
 
-SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint) {
-    ++rasterisations_;
-    SDL_RWops* rw = SDL_RWFromConstMem(p.bytes.data(), static_cast<int>(p.bytes.size()));
-    SDL_Surface* surface = p.svg ? IMG_LoadSizedSVG_RW(rw, size.w, size.h) : IMG_Load_RW(rw, 0);
+// Safe on any thread: it reads only the file's bytes.
+SDL_Surface* Rasterise(const std::string& bytes, bool svg, PixelSize size, std::uint32_t tint, std::string& error) {
+    // An SVG is stretched to the box by the SVG itself (its aspect need not be the box's), so it is
+    // rasterised once at exactly the size drawn and every frame copies it 1:1.
+    const auto stretched = svg ? StretchedSvg(bytes, size) : std::nullopt;
+    const std::string& source = stretched ? *stretched : bytes;
+    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
+    SDL_Surface* surface = svg ? IMG_LoadSizedSVG_RW(rw, size.w, size.h) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
     if (!surface) {
-        Fail(p, image, std::string("cannot be read (") + IMG_GetError() + ")");
+        error = IMG_GetError();
         return nullptr;
     }
-    if (p.svg && (surface->w != size.w || surface->h != size.h)) {
-        // Drawn at another aspect than its own: the picture is stretched to the box by the SVG itself,
-        // so that it is rasterised once at the exact size and every frame copies it 1:1.
-        if (auto stretched = StretchedSvg(p.bytes, size)) {
-            SDL_RWops* rw = SDL_RWFromConstMem(stretched->data(), static_cast<int>(stretched->size()));
-            if (SDL_Surface* exact = IMG_LoadSizedSVG_RW(rw, size.w, size.h)) {
-                SDL_FreeSurface(surface);
-                surface = exact;
-            }
-            SDL_RWclose(rw);
-        }
-    }
     surface = Tinted(surface, tint);
-    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (!surface) error = SDL_GetError();
+    return surface;
+}
+}  // namespace
+
+SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint,
+                              SDL_Surface* made) {
+    ++rasterisations_;
+    std::string error;
+    SDL_Surface* surface = made ? made : Rasterise(p.bytes, p.svg, size, tint, error);
+    if (!surface) {
+        Fail(p, image, "cannot be read (" + error + ")");
+        return nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
     if (!texture) {
         Fail(p, image, std::string("cannot become a texture (") + SDL_GetError() + ")");
@@ -144,6 +168,44 @@ SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize si
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     return texture;
+}
+
+void ImageCache::Prepare(const std::vector<Request>& requests, std::uint64_t frame) {
+    // Pictures not drawn yet (the first frame, or after a resize): rasterised side by side.
+    struct Job {
+        Picture* picture;
+        const Request* request;
+        PixelSize size;
+        SDL_Surface* surface = nullptr;
+    };
+    std::vector<Job> jobs;
+    for (const auto& r : requests) {
+        Picture& p = Load(r.image);
+        if (p.failed || !p.svg || !p.sizes.Empty()) continue;
+        const PixelSize size{std::max(r.size.w, 1), std::max(r.size.h, 1)};
+        const bool duplicate = std::any_of(jobs.begin(), jobs.end(), [&](const Job& j) {
+            return j.picture == &p && j.size == size && j.request->tint == r.tint;
+        });
+        if (!duplicate) jobs.push_back({&p, &r, size});
+    }
+    const unsigned threads = std::min<unsigned>(4, std::max(1u, std::thread::hardware_concurrency()));
+    if (jobs.size() < 4 || threads < 2) return;  // not worth the threads; Get makes them one by one
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        std::string error;
+        for (size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].surface = Rasterise(jobs[i].picture->bytes, true, jobs[i].size, jobs[i].request->tint, error);
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    // Textures belong to the renderer's thread.
+    for (auto& j : jobs) {
+        if (!j.surface) continue;  // Get tries again and logs why
+        if (SDL_Texture* t = Make(*j.picture, j.request->image, j.size, j.request->tint, j.surface))
+            j.picture->sizes.Add(j.size, j.request->tint, t, frame);
+    }
 }
 
 ImageCache::Found ImageCache::Get(const std::string& image, PixelSize size, std::uint32_t tint, std::uint64_t frame) {

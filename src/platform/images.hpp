@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/texture_sizes.hpp"
 
@@ -31,6 +32,13 @@ public:
     Found Get(const std::string& image, PixelSize size, std::uint32_t tint, std::uint64_t frame);
     // Forgets every rasterisation (after a resize); files already read stay in memory.
     void ClearTextures();
+    struct Request {
+        std::string image;
+        PixelSize size;
+        std::uint32_t tint = kUntinted;
+    };
+    // Makes, on several threads at once, the pictures of this frame that have no texture yet.
+    void Prepare(const std::vector<Request>& requests, std::uint64_t frame);
     // Frees sizes no longer drawn.
     void Evict(std::uint64_t frame);
     // Whether the file loaded and decoded (false for missing and broken ones, once tried).
@@ -47,7 +55,9 @@ private:
         TextureSizes sizes;
     };
     Picture& Load(const std::string& image);
-    SDL_Texture* Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint);
+    // `made`: a surface rasterised already (taken over), else it is rasterised here.
+    SDL_Texture* Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint,
+                      SDL_Surface* made = nullptr);
     void Fail(Picture& p, const std::string& image, const std::string& why);
 
     SDL_Renderer* renderer_;

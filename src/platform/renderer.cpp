@@ -10,6 +10,10 @@ namespace ludo::platform {
 namespace {
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
+std::uint32_t TintOf(engine::Color c) {
+    return (Uint32{Channel(c.r)} << 24) | (Uint32{Channel(c.g)} << 16) | (Uint32{Channel(c.b)} << 8) | Channel(c.a);
+}
+
 void SetDrawColor(SDL_Renderer* r, engine::Color c) {
     SDL_SetRenderDrawColor(r, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
 }
@@ -139,6 +143,14 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     SDL_RenderFillRect(renderer_, &content);
     // Nothing of the canvas spills onto the bars.
     SDL_RenderSetClipRect(renderer_, &content);
+    requests_.clear();
+    for (const auto& item : items) {
+        if (item.kind == engine::DrawItem::Kind::Text) continue;
+        const Placement p = PlaceOnOutput(item.transform, letterbox_);
+        requests_.push_back({item.image, {static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))},
+                             TintOf(item.color)});
+    }
+    images_.Prepare(requests_, frame_);
     for (const auto& item : items) {
         if (item.kind == engine::DrawItem::Kind::Text) {
             if (item.text) DrawText(item);
@@ -147,8 +159,7 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
         const Placement p = PlaceOnOutput(item.transform, letterbox_);
         const PixelSize size{static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))};
         if (size.w < 1 || size.h < 1) continue;
-        const std::uint32_t tint = (Uint32{Channel(item.color.r)} << 24) | (Uint32{Channel(item.color.g)} << 16) |
-                                   (Uint32{Channel(item.color.b)} << 8) | Channel(item.color.a);
+        const std::uint32_t tint = TintOf(item.color);
         if (tint == 0) continue;  // fully transparent
         if (const auto found = images_.Get(item.image, size, tint, frame_); found.texture)
             DrawTexture(found.texture, item.transform, found.tinted ? engine::Color{1, 1, 1, 1} : item.color);

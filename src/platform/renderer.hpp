@@ -54,6 +54,7 @@ private:
     Letterbox letterbox_;
     int outputW_ = 0, outputH_ = 0;
     std::uint64_t frame_ = 0;
+    std::vector<ImageCache::Request> requests_;
 };
 
 // A sprite's placement in output pixels, as SDL_RenderCopyEx takes it: the centre, the size, and the
