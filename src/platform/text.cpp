@@ -162,14 +162,14 @@ TTF_Font* TextCache::Font(bool bold, int pixelSize) {
     return font;
 }
 
-SDL_Texture* TextCache::Make(const engine::UIText& text, int pixelSize, int wrapWidth, int& w, int& h) {
+SDL_Texture* TextCache::Make(const engine::UIText& text, int pixelSize, int wrapWidth) {
     TTF_Font* font = Font(text.bold, pixelSize);
     if (!font) return nullptr;
     const auto lines = Layout(font, text.Runs(), wrapWidth);
     const int lineSkip = TTF_FontLineSkip(font);
-    w = 1;
+    int w = 1;
     for (const auto& l : lines) w = std::max(w, l.width);
-    h = std::max(1, lineSkip * static_cast<int>(lines.size()));
+    const int h = std::max(1, lineSkip * static_cast<int>(lines.size()));
     SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!block) return nullptr;
     SDL_FillRect(block, nullptr, 0);
@@ -222,17 +222,13 @@ TextTexture TextCache::Get(const engine::UIText& text, float pixelSize, float wr
     laid.lastUsed = frame;
     const PixelSize want{px, wrap};
     TextureSizes::Entry* e = laid.sizes.Exact(want, kUntinted, frame);
-    if (!e && laid.sizes.ShouldMake(want, kUntinted, frame)) {
-        int w = 0, h = 0;
-        if (SDL_Texture* t = Make(text, px, wrap, w, h)) {
-            e = &laid.sizes.Add(want, kUntinted, t, frame);
-            laid.dims[{px, wrap}] = {w, h};
-        }
-    }
+    if (!e && laid.sizes.ShouldMake(want, kUntinted, frame))
+        if (SDL_Texture* t = Make(text, px, wrap)) e = &laid.sizes.Add(want, kUntinted, t, frame);
     if (!e) e = laid.sizes.Nearest(want, frame);
     if (!e) return {};
-    const auto [w, h] = laid.dims[{e->size.w, e->size.h}];
-    return {e->texture, w, h, static_cast<float>(e->size.w)};
+    TextTexture out{e->texture, 0, 0, static_cast<float>(e->size.w)};
+    SDL_QueryTexture(e->texture, nullptr, nullptr, &out.w, &out.h);
+    return out;
 }
 
 void TextCache::ClearTextures() { texts_.clear(); }

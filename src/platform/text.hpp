@@ -39,11 +39,10 @@ public:
 
 private:
     TTF_Font* Font(bool bold, int pixelSize);
-    SDL_Texture* Make(const engine::UIText& text, int pixelSize, int wrapWidth, int& w, int& h);
+    SDL_Texture* Make(const engine::UIText& text, int pixelSize, int wrapWidth);
 
     struct Laid {
-        TextureSizes sizes;
-        std::map<std::pair<int, int>, std::pair<int, int>> dims;  // per made size: texture w, h
+        TextureSizes sizes;  // by font size and wrap width, in pixels
         std::uint64_t lastUsed = 0;
     };
     SDL_Renderer* renderer_;

@@ -92,6 +92,18 @@ TEST_F(RenderTest, TintMultipliesTheArt) {
     EXPECT_EQ(At({0, 0}), (Rgb{0, 0, 0}));
 }
 
+TEST_F(RenderTest, PngArtIsScaledToItsBox) {
+    SDL_Surface* tiny = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(tiny, nullptr, SDL_MapRGB(tiny->format, 0, 200, 0));
+    ASSERT_EQ(IMG_SavePNG(tiny, (dir / "art/tiny.png").string().c_str()), 0);
+    SDL_FreeSurface(tiny);
+    Renderer& r = Make();
+    r.Draw({Sprite("art/tiny.png", {0, 0}, 0, 120, {1, 1, 1, 1})});
+    EXPECT_EQ(At({0, 0}), (Rgb{0, 200, 0}));
+    EXPECT_EQ(At({55, -55}), (Rgb{0, 200, 0}));
+    EXPECT_EQ(At({66, 0}), (Rgb{0, 0, 0}));
+}
+
 TEST_F(RenderTest, AMovingTintIsDrawnAsItIsEachFrame) {
     Renderer& r = Make();
     // A colour tween: the tint baked into the art at rest must not linger while it changes.
