@@ -84,7 +84,7 @@ ToggleParts Toggle(Scene& s, const std::string& name, SceneObject& groupObj, Vec
     group->toggles.push_back(&toggle);
     Image(s, "Tile", &o, {0, 0}, {size, size}, "toggle_bg.svg");
     engine::UIImage& picture = Image(s, "Icon", &o, {0, 0}, {size * iconScale, size * iconScale}, icon);
-    toggle.checkmark = &Image(s, "Selected", &o, {0, 0}, {size * 1.12f, size * 1.12f}, "toggle_selected.svg").gameObject();
+    toggle.checkmark = &Image(s, name + "On", &o, {0, 0}, {size * 1.12f, size * 1.12f}, "toggle_selected.svg").gameObject();
     toggle.onValueChanged.push_back([audio](engine::UIToggle& t) {
         if (t.IsOn()) audio->ToggleSelectionChange();
     });
@@ -109,6 +109,11 @@ void SceneLook::Apply(bool dark) {
     if (background) background->color = dark ? kBackgroundDark : kBackgroundBright;
     if (gameOverPanel) gameOverPanel->color = dark ? kPanelDark : Color{1, 1, 1, 1};
     for (engine::UIText* t : texts) t->color = dark ? kInkDark : kInkLight;
+}
+
+void SoundStateMark::Update() {
+    const bool off = button->sprite == offPicture;
+    if (mark->ActiveSelf() != off) mark->SetActive(off);
 }
 
 GameSceneObjects BuildGameScene(Scene& scene) {
@@ -167,10 +172,10 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     SceneObject& menu = scene.CreateObject("MainSelectionScreen", &canvasObj);
     ui.mainSelectionScreenPanel = &menu;
 
-    engine::UIText& logo = Text(scene, "Logo", &menu, {0, 338}, {420, 120}, GameUI::kBrightLogo, 112, kInkLight, true);
+    engine::UIText& logo = Text(scene, "Logo", &menu, {0, 340}, {400, 120}, GameUI::kBrightLogo, 100, kInkLight, true);
     ui.logoText = &logo;
-    Image(scene, "LogoPawnLeft", &menu, {-176, 334}, {58, 58}, "logo_pawn.svg");
-    Image(scene, "LogoPawnRight", &menu, {176, 334}, {58, 58}, "logo_pawn.svg");
+    Image(scene, "LogoPawnLeft", &menu, {-202, 332}, {48, 48}, "logo_pawn.svg");
+    Image(scene, "LogoPawnRight", &menu, {202, 332}, {48, 48}, "logo_pawn.svg");
 
     auto bindAll = [](std::vector<engine::UIToggle*> toggles, auto handler) {
         for (auto* t : toggles) t->onValueChanged.insert(t->onValueChanged.begin(), handler);
@@ -232,14 +237,14 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     for (auto* group : {&modes, &colors, &counts, &themes})
         for (size_t i = 0; i < group->size(); ++i) (*group)[i]->SetIsOnWithoutNotify(i == 0);
 
-    engine::UIImage& playBg = Image(scene, "PlayButtonBackground", &menu, {0, -262}, {150, 150}, "play_button_bg.svg");
+    engine::UIImage& playBg = Image(scene, "PlayButtonBackground", &menu, {0, -252}, {150, 150}, "play_button_bg.svg");
     playBg.color = ui.brightColors[0];
     ui.playButtonBackground = &playBg;
     engine::UIButton& play = Button(scene, "PlayButton", &playBg.gameObject(), {0, 0}, 112, "play_button.svg", audio);
     play.onClick.push_back([&ui] { ui.OnClickPlay(); });
     ui.playButtonRect = play.gameObject().GetComponent<engine::UIRect>();
 
-    const float barY = -382;
+    const float barY = -360;
     struct BarButton {
         const char* name;
         const char* file;
@@ -253,7 +258,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     for (int i = 0; i < 4; ++i) {
         const float x = RowX(i, 4, 96);
         barButtons[i] = &Button(scene, bar[i].name, &menu, {x, barY}, 58, bar[i].file, audio);
-        look.texts.push_back(&Text(scene, std::string(bar[i].name) + "Caption", &menu, {x, barY - 42}, {90, 20},
+        look.texts.push_back(&Text(scene, std::string(bar[i].name) + "Caption", &menu, {x, barY - 40}, {90, 20},
                                    bar[i].caption, 14, kInkLight));
     }
     barButtons[0]->onClick.push_back([&ui] { ui.OnRate(); });
@@ -278,6 +283,11 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     audio->buttonImages = {barButtons[2]->gameObject().GetComponent<engine::UIImage>(),
                            gameSound.gameObject().GetComponent<engine::UIImage>()};
     audio->soundOnOffSprites = {Art("sound_on.svg", {58, 58}), Art("sound_off.svg", {58, 58})};
+    auto& soundMark = uiObj.AddComponent<SoundStateMark>();
+    soundMark.button = audio->buttonImages[0];
+    soundMark.offPicture = audio->soundOnOffSprites[1];
+    soundMark.mark = &scene.CreateObject("SoundIsOff", &uiObj);
+    soundMark.mark->SetActive(false);
 
     // ---- Game-over screen ----
     SceneObject& over = scene.CreateObject("GameOverScreen", &canvasObj);
@@ -287,7 +297,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     look.gameOverPanel = &panel;
     ui.gameOverTitielImageRect =
         Image(scene, "GameOverTitle", &over, {0, 262}, {300, 300}, "gameover_title.svg").gameObject().GetComponent<engine::UIRect>();
-    Text(scene, "GameOverText", &over, {0, 262}, {420, 80}, "GAME OVER", 56, Hex(0x4E342E), true);
+    Text(scene, "GameOverText", &over, {0, 262}, {420, 80}, "GAME OVER", 48, Hex(0x4E342E), true);
 
     const char* ranks[] = {"1st", "2nd", "3rd"};
     for (int k = 0; k < 3; ++k) {

@@ -25,6 +25,16 @@ public:
     void Apply(bool dark);
 };
 
+// Shows the object "SoundIsOff" (empty, never drawn) while the sound buttons show sound off, so that
+// end-to-end scripts can check the switch with expect-active.
+class SoundStateMark : public engine::Component {
+public:
+    const engine::UIImage* button = nullptr;
+    engine::Sprite offPicture;
+    engine::SceneObject* mark = nullptr;
+    void Update() override;
+};
+
 struct GameSceneObjects {
     BoardObjects board;
     GameUI* ui = nullptr;

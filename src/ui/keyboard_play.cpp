@@ -31,9 +31,18 @@ engine::SceneObject* KeyboardPlay::UiTakingTapAt(const engine::Scene& scene, eng
         for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
             engine::SceneObject& o = (*it)->gameObject();
             if (!o.ActiveInHierarchy() || !(*it)->Contains(canvasPoint)) continue;
-            if (auto* b = o.GetComponent<engine::UIButton>(); b && b->interactable) return &o;
-            if (auto* t = o.GetComponent<engine::UIToggle>(); t && t->interactable) return &o;
-            if (auto* img = o.GetComponent<engine::UIImage>(); img && img->raycastTarget) return &o;
+            auto* ownButton = o.GetComponent<engine::UIButton>();
+            auto* ownToggle = o.GetComponent<engine::UIToggle>();
+            auto* img = o.GetComponent<engine::UIImage>();
+            const bool hit = (img && img->raycastTarget) || (ownButton && ownButton->interactable) ||
+                             (ownToggle && ownToggle->interactable);
+            if (!hit) continue;
+            // A picture inside a control passes the tap to that control.
+            for (engine::SceneObject* p = &o; p && p != &canvas->gameObject(); p = p->Parent()) {
+                if (auto* b = p->GetComponent<engine::UIButton>()) return b->interactable ? p : &o;
+                if (auto* t = p->GetComponent<engine::UIToggle>()) return t->interactable ? p : &o;
+            }
+            return &o;
         }
     }
     return nullptr;

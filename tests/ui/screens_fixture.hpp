@@ -38,6 +38,7 @@ protected:
     engine::HeadlessDevices dev;
     engine::Scene scene{dev.Get()};
     RecordingAnalytics analytics;
+    engine::SceneObject* services = nullptr;
     GameUI* ui = nullptr;
     GameBoardSetup* setup = nullptr;
     engine::SceneObject* menu = nullptr;
@@ -69,8 +70,8 @@ protected:
     }
 
     void SetUp() override {
-        auto& services = scene.CreateObject("Services");
-        services.AddComponent<FirebaseManager>().analytics = &analytics;
+        services = &scene.CreateObject("Services");
+        services->AddComponent<FirebaseManager>().analytics = &analytics;
         setup = &scene.CreateObject("BoardSetup").AddComponent<GameBoardSetup>();
 
         auto& canvas = scene.CreateObject("Canvas");
@@ -145,6 +146,9 @@ protected:
 
         scene.Begin();
     }
+
+    // The services instance is class-wide: it must not outlive this scene.
+    void TearDown() override { scene.Destroy(*services); }
 
     engine::UIImage& RowImage(int k) { return *ui->winnerListArray[k]->GetComponent<engine::UIImage>(); }
     engine::UIImage& MedalImage(int k) {
