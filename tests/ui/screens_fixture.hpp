@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // A small headless scene holding GameUI and the controls it drives, without a board: enough to
 // exercise the menu choices, the Play button animations, the badges and the game-over screen.
 #include <gtest/gtest.h>
@@ -61,7 +62,9 @@ protected:
             auto& t = o.AddComponent<engine::UIToggle>();
             o.AddComponent<Value>().*field = values[i];
             t.group = &group;
-            t.onValueChanged.push_back([this, handler](engine::UIToggle& tg) { (ui->*handler)(tg); });
+            // Bound through std::function: GCC 12 misreads a captured member pointer as uninitialised.
+            std::function<void(GameUI&, engine::UIToggle&)> call = handler;
+            t.onValueChanged.push_back([this, call](engine::UIToggle& tg) { call(*ui, tg); });
             t.SetIsOnWithoutNotify(i == 0);
             group.toggles.push_back(&t);
             out.push_back(&t);
