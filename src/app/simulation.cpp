@@ -203,6 +203,7 @@ SimGameResult Simulation::PlayGame() {
         if (!won) result.lastSeat = s;
     }
     observer_->WriteClosing();
+    if (atEnd) atEnd();
 
     // Back to the menu, as Home does it.
     scene_->tweens().CancelAll(false);

@@ -41,8 +41,10 @@ public:
     double fixedStep = 0;
     // One JSON line per roll and one closing line per game, when set.
     std::ostream* trace = nullptr;
-    // Called after every frame step, e.g. to check the board.
+    // Called after every frame step, e.g. to check the board, and once at the end of a game,
+    // before the board is cleared.
     std::function<void()> afterStep;
+    std::function<void()> atEnd;
 
     // Sets a board up, plays the game to its end and clears the board the way Home does.
     SimGameResult PlayGame();

@@ -169,7 +169,7 @@ double Tweens::NextEventTime() const {
         const double begin = t.startTime_ + t.delay_;
         if (!t.captured_) {
             next = std::min(next, begin);
-        } else if (!t.loop_) {
+        } else if (!t.loop_ && t.onComplete_) {
             next = std::min(next, begin + t.duration_);
         }
     }

@@ -74,8 +74,9 @@ public:
     void Cancel(const SceneObject& obj);  // without completion callbacks
     void CancelAll(bool runCompletion);
     int Count() const;
-    // The earliest scene time at which a tween takes its start value (after its delay) or ends and
-    // runs its callback; endless loops never end. Infinity when no tween is waiting for either.
+    // The earliest scene time at which a tween takes its start value (after its delay) or ends with
+    // a completion callback to run; endless loops never end. Infinity when none is waiting for either.
+    // Between such times every tween's value is a function of the clock alone.
     double NextEventTime() const;
 
     // Advances every tween to the clock's time; finished tweens run their completion callback.
