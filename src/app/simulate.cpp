@@ -9,6 +9,7 @@
 #include "app/simulation.hpp"
 #include "board_data/positions.hpp"
 #include "engine/devices.hpp"
+#include "engine/log.hpp"
 
 namespace ludo::app {
 
@@ -83,6 +84,8 @@ int RunSimulate(const std::vector<std::string>& args) {
         }
     }
 
+    // The rules engine's developer lines ("PASS THE TURN", ...) would drown the results.
+    engine::LogSink quiet([](std::string_view) {});
     const int seats = static_cast<int>(players);
     Simulation sim(static_cast<PlayerCount>(seats), static_cast<std::uint64_t>(seed), resources);
     if (traceFile.is_open()) sim.trace = &traceFile;
