@@ -52,7 +52,7 @@ protected:
             cells.push_back(*c);
         }
     }
-    // Entries 0..56, the part of a path the game reads.
+    // Entries 0..56: what the game reads of a path.
     std::vector<int> Used(int corner) const {
         const auto& e = paths[corner - 1].movablePositionIndex;
         return {e.begin(), e.begin() + 57};
