@@ -32,7 +32,7 @@ struct CommandRegistration {
 // Scene builders: create every object and component of a scene on an empty, not yet begun scene.
 using SceneBuilder = void (*)(engine::Scene& scene);
 
-void RegisterScene(const std::string& name, SceneBuilder builder);  // "game", "gallery", ...
+void RegisterScene(const std::string& name, SceneBuilder builder);  // "Game", "gallery", ...
 SceneBuilder FindScene(const std::string& name);
 
 struct SceneRegistration {

@@ -327,7 +327,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
 
 namespace {
 void BuildGame(Scene& scene) { BuildGameScene(scene); }
-const SceneRegistration registration{"game", BuildGame};
+const SceneRegistration registration{"Game", BuildGame};
 }  // namespace
 
 }  // namespace ludo::app

@@ -135,11 +135,11 @@ int RunPlay(const std::vector<std::string>& args) {
     std::optional<ScriptLog> scriptLog;
     if (script) scriptLog.emplace();
 
-    std::string sceneName = options.gallery ? "gallery" : "game";
+    std::string sceneName = options.gallery ? "gallery" : "Game";
     if (!options.gallery && script && !script->scene.empty()) sceneName = script->scene;
     SceneBuilder build = FindScene(sceneName);
     if (!build) {
-        if (sceneName == "game")
+        if (sceneName == "Game")
             std::fprintf(stderr, "ludo: no game scene is built into this program yet (try --gallery)\n");
         else
             std::fprintf(stderr, "ludo: no scene named %s\n", sceneName.c_str());

@@ -2,7 +2,7 @@
 // Scripts of steps run against the live scene: the end-to-end tests and visual checks.
 //
 //   # a comment; blank lines are skipped
-//   scene gallery          (first step only: which registered scene to build; default "game")
+//   scene gallery          (first step only: which registered scene to build; default "Game")
 //   wait 1.5               (seconds of game time, in frames of 1/60 s)
 //   tap PlayButton         (the active object of that name, by its UI control or its tap area)
 //   tap 240 700            (reference pixels, top-left origin)
