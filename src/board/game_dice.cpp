@@ -6,8 +6,15 @@
 namespace ludo {
 
 namespace {
-engine::SpriteRenderer& Picture(engine::SceneObject* obj) { return *obj->GetComponent<engine::SpriteRenderer>(); }
+template <typename Cache>
+engine::SpriteRenderer& Picture(engine::SceneObject* obj, Cache& cache) {
+    if (cache.object != obj) cache = {obj, obj->GetComponent<engine::SpriteRenderer>()};
+    return *cache.picture;
+}
 }  // namespace
+
+engine::SpriteRenderer& GameDice::FacePicture() { return Picture(diceObject, facePicture); }
+engine::SpriteRenderer& GameDice::IconPicture() { return Picture(zorvikIconObject, iconPicture); }
 
 void GameDice::Awake() {
     if (diceCollider) diceCollider->onTap = [this] { OnTap(); };
@@ -27,17 +34,17 @@ void GameDice::InitializeScaleAndRotation() {
 }
 
 void GameDice::ShowDice() {
-    auto& face = Picture(diceObject);
+    auto& face = FacePicture();
     face.color = normalColor;
     face.sprite = zeroFace;
-    Picture(zorvikIconObject).color = normalColor;
+    IconPicture().color = normalColor;
 }
 
 void GameDice::HideDice() {
-    auto& face = Picture(diceObject);
+    auto& face = FacePicture();
     face.color = hiddenColor;
     face.sprite = zeroFace;
-    Picture(zorvikIconObject).color = hiddenColor;
+    IconPicture().color = hiddenColor;
     zorvikIconObject->SetActive(true);
 }
 
@@ -72,7 +79,7 @@ void GameDice::PlayRollDiceTween(int rolledDiceFace) {
     if (AudioFXRef) AudioFXRef->DiceUnRoll();
     tweens.Scale(*diceObject, {0.1f, 0.1f, 0}, t).SetEase(engine::Ease::OutQuart).OnComplete([this, t, rolledDiceFace] {
         auto& tw = scene().tweens();
-        Picture(diceObject).sprite = diceFace[rolledDiceFace - 1];
+        FacePicture().sprite = diceFace[rolledDiceFace - 1];
         tw.RotateTo(*diceObject, 720, t).SetEase(engine::Ease::OutQuart);
         if (AudioFXRef) AudioFXRef->DiceRoll();
         tw.Scale(*diceObject, {1, 1, 0}, t).SetEase(engine::Ease::OutQuart);

@@ -40,9 +40,18 @@ public:
     float TimeForUnrollNRoll() const { return timeForUnrollNRoll; }
 
 private:
+    engine::SpriteRenderer& FacePicture();
+    engine::SpriteRenderer& IconPicture();
+
     GameLogic* GameLogicRef = nullptr;
     AudioFX* AudioFXRef = nullptr;
     float timeForUnrollNRoll = 0.5f;  // seconds, each half of the roll
+    // The pictures of diceObject and zorvikIconObject, found once: every turn change recolours them.
+    struct CachedPicture {
+        engine::SceneObject* object = nullptr;
+        engine::SpriteRenderer* picture = nullptr;
+    };
+    CachedPicture facePicture, iconPicture;
 };
 
 }  // namespace ludo

@@ -255,13 +255,16 @@ int ScriptedRandom::Uniform(int lo, int hi) {
 void MainThreadQueue::Post(std::function<void()> fn) {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(fn));
+    posted_.store(true, std::memory_order_release);
 }
 
 int MainThreadQueue::Drain() {
+    if (!posted_.load(std::memory_order_acquire)) return 0;
     std::vector<std::function<void()>> jobs;
     {
         std::lock_guard lock(mutex_);
         jobs.swap(jobs_);
+        posted_.store(false, std::memory_order_relaxed);
     }
     for (auto& j : jobs) j();
     return static_cast<int>(jobs.size());

@@ -1,6 +1,7 @@
 #pragma once
 // The device interfaces the game uses, with headless implementations for tests and simulation.
 // The SDL2 forms live in src/platform/.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -201,6 +202,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> jobs_;
+    std::atomic<bool> posted_{false};  // lets the per-frame drain skip the lock when nothing came
 };
 
 // The devices a scene uses. Not owned; the app or the test keeps them alive.

@@ -43,19 +43,20 @@ void SceneObject::ForEachObject(const std::function<void(SceneObject&)>& fn) {
     for (auto& ch : children_) ch->ForEachObject(fn);
 }
 
+void SceneObject::CollectToggled(bool top, std::vector<Component*>& out) {
+    if (!top && !active_) return;
+    for (auto& c : components_)
+        if (c->awoken_ && c->activeHooks_) out.push_back(c.get());
+    for (auto& ch : children_) ch->CollectToggled(false, out);
+}
+
 void SceneObject::PropagateActive(bool wasActive) {
     const bool now = ActiveInHierarchy();
     if (now == wasActive) return;
     // Descendants whose own flag is off were inactive before and stay so. The hooks may change the
     // tree, so the components are listed first.
     std::vector<Component*> affected;
-    std::function<void(SceneObject&, bool)> walk = [&](SceneObject& o, bool top) {
-        if (!top && !o.active_) return;
-        for (auto& c : o.components_)
-            if (c->awoken_) affected.push_back(c.get());
-        for (auto& ch : o.children_) walk(*ch, false);
-    };
-    walk(*this, true);
+    CollectToggled(true, affected);
     for (Component* c : affected) {
         // An earlier hook may have destroyed or toggled this one's object again.
         if (c->object_->ActiveInHierarchy() != now || (!now && c->object_->destroyed_)) continue;

@@ -54,6 +54,7 @@ private:
     bool started_ = false;
     bool updates_ = false;     // overrides Update
     bool needsSteps_ = false;  // the frame step must visit it: it has an Update, or a Start still to run
+    bool activeHooks_ = true;  // overrides OnEnable or OnDisable, so toggling its object must call it
 };
 
 class SceneObject {
@@ -99,8 +100,11 @@ public:
         // Known from the type: a component that overrides neither hook needs no visit in a frame step.
         constexpr bool starts = !std::is_same_v<decltype(&T::Start), void (Component::*)()>;
         constexpr bool updates = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+        constexpr bool enables = !std::is_same_v<decltype(&T::OnEnable), void (Component::*)()>;
+        constexpr bool disables = !std::is_same_v<decltype(&T::OnDisable), void (Component::*)()>;
         ref.updates_ = updates;
         ref.needsSteps_ = starts || updates;
+        ref.activeHooks_ = enables || disables;
         AttachComponent(std::move(c));
         return ref;
     }
@@ -128,8 +132,10 @@ public:
 
 private:
     friend class Scene;
+    friend class Tweens;
     void AttachComponent(std::unique_ptr<Component> c);
     void PropagateActive(bool wasActive);
+    void CollectToggled(bool top, std::vector<Component*>& out);
     void ForEachComponent(const std::function<void(Component&)>& fn);
     void ForEachObject(const std::function<void(SceneObject&)>& fn);
 
@@ -140,6 +146,7 @@ private:
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    int liveTweens_ = 0;  // kept by Tweens, so that asking whether an object is tweening scans nothing
 };
 
 // Creating from a template: a function that builds the object (and its children and components)

@@ -29,6 +29,7 @@ Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float* to, int n, f
     std::copy(to, to + n, t.to_);
     t.startTime_ = *clock_;
     t.duration_ = std::max(0.0f, seconds);
+    ++obj.liveTweens_;
     return t;
 }
 
@@ -98,24 +99,42 @@ void Tweens::Apply(Tween& t, float e) {
 void Tweens::Finish(Tween& t) {
     if (!t.captured_) Capture(t);
     Apply(t, ease::Evaluate(t.ease_, 1.0f));
+    MarkDone(t);
+}
+
+void Tweens::MarkDone(Tween& t) {
+    if (t.done_) return;
     t.done_ = true;
+    --t.owner_->liveTweens_;
+    anyDone_ = true;
+}
+
+void Tweens::Complete(std::size_t index) {
+    // Moved out first: the callback may start tweens, which can move the storage under it.
+    std::function<void()> fn = std::move(tweens_[index].onComplete_);
+    if (fn) fn();
+}
+
+void Tweens::RemoveDone() {
+    if (!anyDone_) return;
+    anyDone_ = false;
+    std::erase_if(tweens_, [](const Tween& t) { return t.done_; });
 }
 
 void Tweens::Update() {
     const double now = *clock_;
     ++updating_;
     // Tweens started by completion callbacks are appended and first update in the next step.
-    const size_t count = tweens_.size();
-    auto it = tweens_.begin();
-    for (size_t i = 0; i < count && it != tweens_.end(); ++i, ++it) {
-        Tween& t = *it;
+    const std::size_t count = tweens_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Tween& t = tweens_[i];
         if (t.done_) continue;
         const double elapsed = now - t.startTime_ - t.delay_;
         if (elapsed < -1e-9) continue;
         if (!t.captured_) Capture(t);
         if (t.duration_ <= 0) {
             Finish(t);
-            if (t.onComplete_) t.onComplete_();
+            if (t.onComplete_) Complete(i);
             continue;
         }
         double progress = std::max(0.0, elapsed) / t.duration_;
@@ -126,40 +145,44 @@ void Tweens::Update() {
         }
         if (progress >= 1.0 - 1e-9) {
             Finish(t);
-            if (t.onComplete_) t.onComplete_();
+            if (t.onComplete_) Complete(i);
         } else {
             Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
         }
     }
     --updating_;
-    if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+    if (updating_ == 0) RemoveDone();
 }
 
-bool Tweens::IsTweening(const SceneObject& obj) const {
-    return std::any_of(tweens_.begin(), tweens_.end(), [&](const Tween& t) { return !t.done_ && t.owner_ == &obj; });
-}
+bool Tweens::IsTweening(const SceneObject& obj) const { return obj.liveTweens_ > 0; }
 
 void Tweens::Cancel(const SceneObject& obj) {
+    if (obj.liveTweens_ == 0) return;
     for (auto& t : tweens_)
-        if (t.owner_ == &obj) t.done_ = true;
-    if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+        if (t.owner_ == &obj) MarkDone(t);
+    if (updating_ == 0) RemoveDone();
 }
 
 void Tweens::CancelAll(bool runCompletion) {
     // Only the tweens running now are cancelled: tweens that their callbacks start survive.
-    std::vector<Tween*> current;
-    for (auto& t : tweens_)
-        if (!t.done_) current.push_back(&t);
-    for (Tween* t : current) t->done_ = true;
-    ++updating_;  // keep the list intact while callbacks run
+    const std::size_t first = cancelling_.size();
+    for (std::size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i].done_) continue;
+        MarkDone(tweens_[i]);
+        cancelling_.push_back(i);
+    }
+    const std::size_t last = cancelling_.size();
+    ++updating_;  // keep the indices valid while callbacks run
     if (runCompletion) {
-        for (Tween* t : current) {
-            Finish(*t);
-            if (t->onComplete_) t->onComplete_();
+        for (std::size_t k = first; k < last; ++k) {
+            const std::size_t i = cancelling_[k];
+            Finish(tweens_[i]);
+            if (tweens_[i].onComplete_) Complete(i);
         }
     }
+    cancelling_.resize(first);
     --updating_;
-    if (updating_ == 0) tweens_.remove_if([](const Tween& t) { return t.done_; });
+    if (updating_ == 0) RemoveDone();
 }
 
 double Tweens::NextEventTime() const {

@@ -8,9 +8,9 @@
 // delay, so a tween started on the same property as a running one continues from where that one
 // leaves the property. Tweens update in the order they were started; the one started last on a
 // property therefore decides its end value.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <vector>
 
 #include "engine/ease.hpp"
@@ -55,6 +55,8 @@ private:
     std::function<void()> onComplete_;
 };
 
+// Tweens are stored by value in start order; a Tween& returned by a start call is for setting it up
+// at once and stays valid only until the next tween starts.
 class Tweens {
 public:
     // `now` is read from this clock whenever a tween is started or updated.
@@ -90,11 +92,16 @@ private:
     void Capture(Tween& t);
     void Apply(Tween& t, float eased);
     void Finish(Tween& t);
+    void MarkDone(Tween& t);
+    void Complete(std::size_t index);
+    void RemoveDone();
 
     const double* clock_;
-    std::list<Tween> tweens_;
+    std::vector<Tween> tweens_;
+    std::vector<std::size_t> cancelling_;  // CancelAll's tweens to finish; nested calls stack theirs on top
     TweenId nextId_ = 1;
     int updating_ = 0;
+    bool anyDone_ = false;  // some tween is done and still stored
 };
 
 }  // namespace engine

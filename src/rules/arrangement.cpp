@@ -70,10 +70,15 @@ void GameLogic::PieceArrangmentOfHighlightedPieces(int globalIndexToRemove) {
     if (it != highlightedPieceGlobalIndexList.end()) highlightedPieceGlobalIndexList.erase(it);
     // The list keeps growing over a game and repeats cells. A cell arranged a second time in the
     // same frame starts the same tweens to the same places again, so each cell is arranged once.
-    cellSeen.assign(playerMovablePosition.movablePositions.size(), false);
+    if (++arrangePass == 0) {  // wrapped: no stale mark may match
+        cellArrangedInPass.assign(cellArrangedInPass.size(), 0);
+        arrangePass = 1;
+    }
+    cellArrangedInPass.resize(playerMovablePosition.movablePositions.size(), 0);
     for (int g : highlightedPieceGlobalIndexList) {
-        if (cellSeen[static_cast<size_t>(g)]) continue;
-        cellSeen[static_cast<size_t>(g)] = true;
+        unsigned& mark = cellArrangedInPass[static_cast<size_t>(g)];
+        if (mark == arrangePass) continue;
+        mark = arrangePass;
         PieceArrangmentOnGrid(g);
     }
 }

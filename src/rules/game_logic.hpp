@@ -142,7 +142,7 @@ private:
     engine::Routine RollDice(int _diceindex, int _rolleddicecount);
     bool IsAllPiecesAtHome(int playerid) const;
     PieceList MovablePiecesOf(int _playerID, int _currentRolledDice) const;
-    void ReportMovable(int _playerID, const PieceList& movable) const;
+    void ReportMovable(int _playerID, const PieceList& movable);
 
     // Movement.
     engine::Routine Move(int player_id, int piece_id, int rolledDiceFaceCount);
@@ -182,7 +182,10 @@ private:
     // The GamePiece and GameDice components of the objects above, looked up once per game.
     std::vector<GamePiece*> globalPieceComponents;  // parallel to globalPieces
     std::vector<GameDice*> gameDiceComponents;      // parallel to currentGameDice
-    std::vector<bool> cellSeen;  // scratch: cells already arranged by one pass over the highlighted list
+    // Scratch: the pass over the highlighted list that last arranged each cell.
+    std::vector<unsigned> cellArrangedInPass;
+    unsigned arrangePass = 0;
+    std::vector<int> movableIds;  // scratch for the trace observer
     GamePiece& PieceAt(int player_id, int piece_id) const;
 };
 

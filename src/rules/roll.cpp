@@ -65,11 +65,11 @@ PieceList GameLogic::MovablePiecesOf(int _playerID, int _currentRolledDice) cons
     return movable;
 }
 
-void GameLogic::ReportMovable(int _playerID, const PieceList& movable) const {
+void GameLogic::ReportMovable(int _playerID, const PieceList& movable) {
     if (!traceObserver) return;
-    std::vector<int> ids;
-    for (auto* piece : movable) ids.push_back(piece->pieceID);
-    traceObserver->OnMovable(_playerID, ids);
+    movableIds.clear();
+    for (auto* piece : movable) movableIds.push_back(piece->pieceID);
+    traceObserver->OnMovable(_playerID, movableIds);
 }
 
 void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
