@@ -142,7 +142,8 @@ void Simulation::Step() {
     long target = frame_ + 1;
     if (std::isfinite(next)) {
         // The first frame at which the next routine or tween is due; never before the next frame.
-        long k = static_cast<long>(std::floor((next - kDueEarly) / kFrame));
+        // Truncation is the floor here: a negative quotient can only give a frame before the next one.
+        long k = static_cast<long>((next - kDueEarly) / kFrame);
         while (static_cast<double>(k) * kFrame < next - kDueEarly) ++k;
         target = std::max(target, k);
     }

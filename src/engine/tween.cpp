@@ -106,7 +106,7 @@ void Tweens::MarkDone(Tween& t) {
     if (t.done_) return;
     t.done_ = true;
     --t.owner_->liveTweens_;
-    anyDone_ = true;
+    ++doneStored_;
 }
 
 void Tweens::Complete(std::size_t index) {
@@ -116,8 +116,9 @@ void Tweens::Complete(std::size_t index) {
 }
 
 void Tweens::RemoveDone() {
-    if (!anyDone_) return;
-    anyDone_ = false;
+    // Removal moves every later tween, so it waits until half of the stored ones are done.
+    if (doneStored_ * 2 <= tweens_.size()) return;
+    doneStored_ = 0;
     std::erase_if(tweens_, [](const Tween& t) { return t.done_; });
 }
 

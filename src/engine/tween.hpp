@@ -26,6 +26,9 @@ class Tween {
 public:
     enum class Kind { MoveLocal, Scale, RotateTo, RotateBy, Color };
 
+    // User-provided so that starting a tween does not first zero the whole record.
+    Tween() {}
+
     Tween& SetEase(Ease e) { ease_ = e; return *this; }
     Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
     // Endless restart loop: every repeat starts again from the start value.
@@ -101,7 +104,7 @@ private:
     std::vector<std::size_t> cancelling_;  // CancelAll's tweens to finish; nested calls stack theirs on top
     TweenId nextId_ = 1;
     int updating_ = 0;
-    bool anyDone_ = false;  // some tween is done and still stored
+    std::size_t doneStored_ = 0;  // done tweens not yet removed; they are skipped everywhere
 };
 
 }  // namespace engine
