@@ -8,6 +8,83 @@ namespace engine {
 namespace {
 // Deadlines reached by summing fixed frame steps can fall a hair short of the exact value.
 constexpr double kTimeEpsilon = 1e-9;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycleFrames = false;  // the sanitizer must see every frame freed
+#else
+constexpr bool kRecycleFrames = true;
+#endif
+
+// Freed frames by size class, per thread (tests may run scenes on several threads).
+class FramePool {
+public:
+    static constexpr std::size_t kGrain = 64;
+    static constexpr std::size_t kClasses = 16;  // frames up to 1 KiB are kept
+
+    FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+    ~FramePool() {
+        for (Node*& head : free_) {
+            while (head) {
+                Node* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+    }
+
+    void* Take(std::size_t size) {
+        const std::size_t c = Class(size);
+        if (c >= kClasses) return ::operator new(size);
+        if (Node* n = free_[c]) {
+            free_[c] = n->next;
+            return n;
+        }
+        return ::operator new(c * kGrain);
+    }
+    void Give(void* frame, std::size_t size) noexcept {
+        const std::size_t c = Class(size);
+        if (c >= kClasses) {
+            ::operator delete(frame);
+            return;
+        }
+        Node* n = static_cast<Node*>(frame);
+        n->next = free_[c];
+        free_[c] = n;
+    }
+
+private:
+    struct Node {
+        Node* next;
+    };
+    static std::size_t Class(std::size_t size) { return (size + kGrain - 1) / kGrain; }
+    Node* free_[kClasses] = {};
+};
+
+thread_local bool framePoolGone = false;  // a frame freed by a destructor after the pool's own
+
+struct ThreadFramePool : FramePool {
+    ~ThreadFramePool() { framePoolGone = true; }
+};
+
+FramePool& Frames() {
+    thread_local ThreadFramePool pool;
+    return pool;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    if (kRecycleFrames && !framePoolGone) return Frames().Take(size);
+    return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (kRecycleFrames && !framePoolGone) {
+        Frames().Give(frame, size);
+        return;
+    }
+    ::operator delete(frame);
 }
 
 Routine& Routine::operator=(Routine&& other) noexcept {

@@ -8,6 +8,7 @@
 // the first frame step whose time is at or after its deadline. It is owned by the component that
 // started it: stopping that component's routines, or destroying its object, ends it for good.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -26,6 +27,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() { std::terminate(); }
+        // Frames are recycled: a game starts and ends routines several times a turn.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Handle = std::coroutine_handle<promise_type>;
 
