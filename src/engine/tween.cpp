@@ -21,12 +21,12 @@ float Tweens::NearerEndAngle(float from, float requested) {
     return std::fabs(moved - from) < std::fabs(requested - from) ? moved : requested;
 }
 
-Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float* to, int n, float seconds) {
+Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float (&to)[4], float seconds) {
     Tween& t = tweens_.emplace_back();
     t.id_ = nextId_++;
     t.kind_ = kind;
     t.owner_ = &obj;
-    std::copy(to, to + n, t.to_);
+    std::copy_n(to, 4, t.to_);
     t.startTime_ = *clock_;
     t.duration_ = std::max(0.0f, seconds);
     ++obj.liveTweens_;
@@ -34,26 +34,23 @@ Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float* to, int n, f
 }
 
 Tween& Tweens::MoveLocal(SceneObject& obj, Vec3 to, float seconds) {
-    const float v[3] = {to.x, to.y, to.z};
-    return Add(Tween::Kind::MoveLocal, obj, v, 3, seconds);
+    return Add(Tween::Kind::MoveLocal, obj, {to.x, to.y, to.z, 0}, seconds);
 }
 
 Tween& Tweens::Scale(SceneObject& obj, Vec3 to, float seconds) {
-    const float v[3] = {to.x, to.y, to.z};
-    return Add(Tween::Kind::Scale, obj, v, 3, seconds);
+    return Add(Tween::Kind::Scale, obj, {to.x, to.y, to.z, 0}, seconds);
 }
 
 Tween& Tweens::RotateTo(SceneObject& obj, float degrees, float seconds) {
-    return Add(Tween::Kind::RotateTo, obj, &degrees, 1, seconds);
+    return Add(Tween::Kind::RotateTo, obj, {degrees, 0, 0, 0}, seconds);
 }
 
 Tween& Tweens::RotateBy(SceneObject& obj, float degrees, float seconds) {
-    return Add(Tween::Kind::RotateBy, obj, &degrees, 1, seconds);
+    return Add(Tween::Kind::RotateBy, obj, {degrees, 0, 0, 0}, seconds);
 }
 
 Tween& Tweens::ColorTo(SceneObject& obj, Color& target, Color to, float seconds) {
-    const float v[4] = {to.r, to.g, to.b, to.a};
-    Tween& t = Add(Tween::Kind::Color, obj, v, 4, seconds);
+    Tween& t = Add(Tween::Kind::Color, obj, {to.r, to.g, to.b, to.a}, seconds);
     t.color_ = &target;
     return t;
 }

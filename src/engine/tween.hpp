@@ -91,7 +91,7 @@ public:
     static float NearerEndAngle(float fromDegrees, float requested);
 
 private:
-    Tween& Add(Tween::Kind kind, SceneObject& obj, const float* to, int n, float seconds);
+    Tween& Add(Tween::Kind kind, SceneObject& obj, const float (&to)[4], float seconds);
     void Capture(Tween& t);
     void Apply(Tween& t, float eased);
     void Finish(Tween& t);

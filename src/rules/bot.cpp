@@ -23,9 +23,11 @@ bool GameLogic::IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int curr
 }
 
 GamePiece* GameLogic::GetHighPosPiece(PieceList current_pieces) const {
-    std::stable_sort(current_pieces.begin(), current_pieces.end(),
-                     [](const GamePiece* a, const GamePiece* b) { return a->currentIndex > b->currentIndex; });
-    return current_pieces[0];
+    // The head of a stable sort by descending index: the first piece in order with the highest index.
+    GamePiece* best = current_pieces[0];
+    for (GamePiece* piece : current_pieces)
+        if (piece->currentIndex > best->currentIndex) best = piece;
+    return best;
 }
 
 int GameLogic::ChooseBotPiece(int _playerID, int _currentRolledDice) const {
