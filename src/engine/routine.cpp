@@ -180,8 +180,11 @@ void Scheduler::RunDue(double now) {
     for (const auto& e : entries_)
         if (!e.stopped && e.deadline <= now + kTimeEpsilon) due_.push_back({e.deadline, e.order, e.id});
     if (due_.empty()) return;
-    std::sort(due_.begin(), due_.end(),
-              [](const Due& a, const Due& b) { return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order; });
+    if (due_.size() > 1) {
+        std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) {
+            return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
+        });
+    }
     ++running_;  // sweep once, after the last resume
     for (const auto& d : due_) {
         const Entry* e = Find(d.id);

@@ -23,6 +23,7 @@ float Tweens::NearerEndAngle(float from, float requested) {
 
 Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float (&to)[4], float seconds) {
     Tween& t = tweens_.emplace_back();
+    t.tweens_ = this;
     t.id_ = nextId_++;
     t.kind_ = kind;
     t.owner_ = &obj;
@@ -106,17 +107,51 @@ void Tweens::MarkDone(Tween& t) {
     ++doneStored_;
 }
 
+Tween& Tween::OnComplete(std::function<void()> fn) {
+    tweens_->SetCallback(*this, std::move(fn));
+    return *this;
+}
+
+void Tweens::SetCallback(Tween& t, std::function<void()> fn) {
+    if (!fn) {
+        FreeCallback(t);
+        return;
+    }
+    if (!t.HasCallback()) {
+        if (freeCallbacks_.empty()) {
+            t.callback_ = static_cast<std::uint32_t>(callbacks_.size());
+            callbacks_.emplace_back();
+        } else {
+            t.callback_ = freeCallbacks_.back();
+            freeCallbacks_.pop_back();
+        }
+    }
+    callbacks_[t.callback_] = std::move(fn);
+}
+
+void Tweens::FreeCallback(Tween& t) {
+    if (!t.HasCallback()) return;
+    callbacks_[t.callback_] = nullptr;
+    freeCallbacks_.push_back(t.callback_);
+    t.callback_ = Tween::kNoCallback;
+}
+
 void Tweens::Complete(std::size_t index) {
     // Moved out first: the callback may start tweens, which can move the storage under it.
-    std::function<void()> fn = std::move(tweens_[index].onComplete_);
-    if (fn) fn();
+    Tween& t = tweens_[index];
+    std::function<void()> fn = std::move(callbacks_[t.callback_]);
+    FreeCallback(t);
+    fn();
 }
 
 void Tweens::RemoveDone() {
     // Removal moves every later tween, so it waits until half of the stored ones are done.
     if (doneStored_ * 2 <= tweens_.size()) return;
     doneStored_ = 0;
-    std::erase_if(tweens_, [](const Tween& t) { return t.done_; });
+    std::erase_if(tweens_, [this](Tween& t) {
+        if (t.done_) FreeCallback(t);  // cancelled without completion
+        return t.done_;
+    });
 }
 
 void Tweens::Update() {
@@ -132,7 +167,7 @@ void Tweens::Update() {
         if (!t.captured_) Capture(t);
         if (t.duration_ <= 0) {
             Finish(t);
-            if (t.onComplete_) Complete(i);
+            if (t.HasCallback()) Complete(i);
             continue;
         }
         double progress = std::max(0.0, elapsed) / t.duration_;
@@ -143,7 +178,7 @@ void Tweens::Update() {
         }
         if (progress >= 1.0 - 1e-9) {
             Finish(t);
-            if (t.onComplete_) Complete(i);
+            if (t.HasCallback()) Complete(i);
         } else {
             Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
         }
@@ -175,7 +210,7 @@ void Tweens::CancelAll(bool runCompletion) {
         for (std::size_t k = first; k < last; ++k) {
             const std::size_t i = cancelling_[k];
             Finish(tweens_[i]);
-            if (tweens_[i].onComplete_) Complete(i);
+            if (tweens_[i].HasCallback()) Complete(i);
         }
     }
     cancelling_.resize(first);
@@ -190,7 +225,7 @@ double Tweens::NextEventTime() const {
         const double begin = t.startTime_ + t.delay_;
         if (!t.captured_) {
             next = std::min(next, begin);
-        } else if (!t.loop_ && t.onComplete_) {
+        } else if (!t.loop_ && t.HasCallback()) {
             next = std::min(next, begin + t.duration_);
         }
     }

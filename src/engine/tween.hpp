@@ -19,6 +19,7 @@
 namespace engine {
 
 class SceneObject;
+class Tweens;
 
 using TweenId = std::uint64_t;
 
@@ -33,7 +34,7 @@ public:
     Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
     // Endless restart loop: every repeat starts again from the start value.
     Tween& SetLoop() { loop_ = true; return *this; }
-    Tween& OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return *this; }
+    Tween& OnComplete(std::function<void()> fn);
 
     TweenId Id() const { return id_; }
     SceneObject* Owner() const { return owner_; }
@@ -42,6 +43,10 @@ public:
 
 private:
     friend class Tweens;
+    static constexpr std::uint32_t kNoCallback = ~std::uint32_t{0};
+    bool HasCallback() const { return callback_ != kNoCallback; }
+
+    Tweens* tweens_ = nullptr;
     TweenId id_ = 0;
     Kind kind_ = Kind::MoveLocal;
     SceneObject* owner_ = nullptr;
@@ -55,13 +60,16 @@ private:
     Ease ease_ = Ease::Linear;
     bool loop_ = false;
     bool done_ = false;
-    std::function<void()> onComplete_;
+    // Slot of the completion callback in Tweens: kept apart, so that tweens are plain records that
+    // are cheap to move when finished ones are removed.
+    std::uint32_t callback_ = kNoCallback;
 };
 
 // Tweens are stored by value in start order; a Tween& returned by a start call is for setting it up
 // at once and stays valid only until the next tween starts.
 class Tweens {
 public:
+    friend class Tween;
     // `now` is read from this clock whenever a tween is started or updated.
     explicit Tweens(const double* clock) : clock_(clock) {}
 
@@ -98,9 +106,13 @@ private:
     void MarkDone(Tween& t);
     void Complete(std::size_t index);
     void RemoveDone();
+    void SetCallback(Tween& t, std::function<void()> fn);
+    void FreeCallback(Tween& t);
 
     const double* clock_;
     std::vector<Tween> tweens_;
+    std::vector<std::function<void()>> callbacks_;  // by slot
+    std::vector<std::uint32_t> freeCallbacks_;
     std::vector<std::size_t> cancelling_;  // CancelAll's tweens to finish; nested calls stack theirs on top
     TweenId nextId_ = 1;
     int updating_ = 0;
