@@ -1,6 +1,7 @@
 #include "engine/tween.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -9,6 +10,19 @@
 namespace engine {
 
 namespace {
+// The eased value at the end of each curve, worked out once: every finished tween applies it.
+constexpr std::size_t kEaseCount = static_cast<std::size_t>(Ease::Punch) + 1;
+
+float EndValue(Ease e) {
+    static const std::array<float, kEaseCount> values = [] {
+        std::array<float, kEaseCount> v{};
+        for (std::size_t i = 0; i < kEaseCount; ++i) v[i] = ease::Evaluate(static_cast<Ease>(i), 1.0f);
+        return v;
+    }();
+    const auto i = static_cast<std::size_t>(e);
+    return i < kEaseCount ? values[i] : ease::Evaluate(e, 1.0f);
+}
+
 float NormalizeDegrees(float d) {
     float r = std::fmod(d, 360.0f);
     if (r < 0) r += 360.0f;
@@ -96,7 +110,7 @@ void Tweens::Apply(Tween& t, float e) {
 
 void Tweens::Finish(Tween& t) {
     if (!t.captured_) Capture(t);
-    Apply(t, ease::Evaluate(t.ease_, 1.0f));
+    Apply(t, EndValue(t.ease_));
     MarkDone(t);
 }
 
@@ -149,7 +163,7 @@ void Tweens::RemoveDone() {
     if (doneStored_ * 2 <= tweens_.size()) return;
     doneStored_ = 0;
     std::erase_if(tweens_, [this](Tween& t) {
-        if (t.done_) FreeCallback(t);  // cancelled without completion
+        if (t.done_ && t.HasCallback()) FreeCallback(t);  // cancelled without completion
         return t.done_;
     });
 }
