@@ -49,4 +49,46 @@ void BM_FrameResumingRoutines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameResumingRoutines)->Unit(benchmark::kMicrosecond);
 
+// The game's pattern: a handful of short tweens alive at a time, each started, finished within a
+// few frames and removed, one in four with a completion callback. Items are tweens.
+void BM_ShortTweens(benchmark::State& state) {
+    engine::Scene scene;
+    std::vector<engine::SceneObject*> pieces;
+    for (int i = 0; i < 16; ++i) pieces.push_back(&scene.CreateObject("Piece" + std::to_string(i)));
+    scene.Begin();
+    long started = 0;
+    long completed = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i, ++started) {
+            engine::SceneObject& piece = *pieces[static_cast<size_t>(started % 16)];
+            auto& tween = scene.tweens()
+                              .MoveLocal(piece, {static_cast<float>(started % 5), 0, 0}, 0.05f)
+                              .SetEase(engine::Ease::OutCirc);
+            if (started % 4 == 0) tween.OnComplete([&completed] { ++completed; });
+        }
+        scene.Step(1.0 / 60);
+    }
+    state.SetItemsProcessed(started);
+    state.counters["completed"] = static_cast<double>(completed);
+}
+BENCHMARK(BM_ShortTweens)->Unit(benchmark::kMicrosecond);
+
+engine::Routine OneWait(double seconds) { co_await engine::Wait(seconds); }
+
+// Routines as the turn cycle uses them: started, resumed once a few frames later, ended. Items are
+// routines.
+void BM_ShortRoutines(benchmark::State& state) {
+    engine::Scene scene;
+    Idle& host = scene.CreateObject("Host").AddComponent<Idle>();
+    scene.Begin();
+    long started = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i, ++started) host.StartRoutine(OneWait(0.05));
+        scene.Step(1.0 / 60);
+    }
+    state.SetItemsProcessed(started);
+    state.counters["pending"] = scene.scheduler().Count();
+}
+BENCHMARK(BM_ShortRoutines)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
