@@ -140,7 +140,8 @@ void Simulation::Step() {
     }
     const double next = std::min(scene_->scheduler().NextDeadline(), scene_->tweens().NextEventTime());
     long target = frame_ + 1;
-    if (std::isfinite(next)) {
+    // When the next frame is already due, the search below could only give that frame.
+    if (std::isfinite(next) && static_cast<double>(target) * kFrame < next - kDueEarly) {
         // The first frame at which the next routine or tween is due; never before the next frame.
         // Truncation is the floor here: a negative quotient can only give a frame before the next one.
         long k = static_cast<long>((next - kDueEarly) / kFrame);
