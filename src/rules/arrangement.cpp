@@ -14,22 +14,26 @@ PieceList GameLogic::PiecesOnCell(int globalIndex) const {
     return onCell;
 }
 
-void GameLogic::RestorePiece(GamePiece& piece, const std::string& layer) {
+void GameLogic::TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Vec2 scale) {
     engine::SceneObject& part = *piece.scalePart;
     auto& tweens = scene().tweens();
-    tweens.MoveLocal(part, {normalPos.x, normalPos.y, 0}, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
-    tweens.Scale(part, {noramlScale.x, noramlScale.y, part.localScale.z}, SPEED_FOR_SCALEUPDOWN)
-        .SetEase(engine::Ease::OutCirc);
+    const engine::Vec3 position{offset.x, offset.y, 0};
+    const engine::Vec3 size{scale.x, scale.y, part.localScale.z};
+    // Re-arranging a cell mostly asks pieces for the place they already rest at; with nothing else
+    // moving the part, such a tween would change nothing, so none is started.
+    if (!tweens.IsTweening(part) && part.localPosition == position && part.localScale == size) return;
+    tweens.MoveLocal(part, position, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
+    tweens.Scale(part, size, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
+}
+
+void GameLogic::RestorePiece(GamePiece& piece, const std::string& layer) {
+    TweenScalePart(piece, normalPos, noramlScale);
     piece.SetSortingLayerTo(layer);
     piece.isScaleDown = false;
 }
 
 void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer) {
-    engine::SceneObject& part = *piece.scalePart;
-    auto& tweens = scene().tweens();
-    tweens.MoveLocal(part, {offset.x, offset.y, 0}, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
-    tweens.Scale(part, {downScale.x, downScale.y, part.localScale.z}, SPEED_FOR_SCALEUPDOWN)
-        .SetEase(engine::Ease::OutCirc);
+    TweenScalePart(piece, offset, downScale);
     piece.SetSortingLayerTo(layer);
     piece.isScaleDown = true;
 }

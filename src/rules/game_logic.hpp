@@ -168,6 +168,8 @@ private:
     void PieceArrangmentPatternTHREE(const PieceList& pieces);
     void PieceArrangmentOfHighlightedPieces(int globalIndexToRemove);
     void ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer);
+    // Tweens the scale part to an offset and size within its cell over SPEED_FOR_SCALEUPDOWN.
+    void TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Vec2 scale);
     void RestorePiece(GamePiece& piece, const std::string& layer);
     PieceList PiecesOnCell(int globalIndex) const;
 
