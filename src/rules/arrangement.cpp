@@ -20,7 +20,7 @@ void GameLogic::TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Ve
     const engine::Vec3 position{offset.x, offset.y, 0};
     const engine::Vec3 size{scale.x, scale.y, part.localScale.z};
     // Re-arranging a cell mostly asks pieces for the place they already rest at; with nothing else
-    // moving the part, such a tween would change nothing, so none is started.
+    // moving it, such a tween would change nothing, so none is started.
     if (!tweens.IsTweening(part) && part.localPosition == position && part.localScale == size) return;
     tweens.MoveLocal(part, position, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
     tweens.Scale(part, size, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
