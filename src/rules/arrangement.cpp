@@ -39,7 +39,10 @@ void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::st
 }
 
 void GameLogic::PieceArrangmentOnGrid(int movableGlobalPositionIndex) {
-    const PieceList pieces = PiecesOnCell(movableGlobalPositionIndex);
+    ArrangeByCount(PiecesOnCell(movableGlobalPositionIndex));
+}
+
+void GameLogic::ArrangeByCount(const PieceList& pieces) {
     if (pieces.size() == 1) {
         PieceArrangmentPatternONE(pieces);
     } else if (pieces.size() == 2) {

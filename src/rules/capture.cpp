@@ -17,13 +17,7 @@ void GameLogic::DiscoverKillPossibilities(int player_id, int global_index) {
         if (piece->currentGlobalIndex != global_index) continue;
         (piece->playerID == player_id ? own : captured).push_back(piece);
     }
-    if (own.size() == 1) {
-        PieceArrangmentPatternONE(own);
-    } else if (own.size() == 2) {
-        PieceArrangmentPatternTWO(own);
-    } else if (own.size() >= 3 && own.size() <= 9) {
-        PieceArrangmentPatternTHREE(own);
-    }
+    ArrangeByCount(own);
     if (captured.empty()) {
         FinishPlayerTurn(player_id);
         return;

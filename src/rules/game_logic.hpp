@@ -163,6 +163,8 @@ private:
 
     // Pieces sharing a cell.
     void PieceArrangmentOnGrid(int movableGlobalPositionIndex);
+    // One piece: pattern one; two: pattern two; three to nine: pattern three; any other count: nothing.
+    void ArrangeByCount(const PieceList& pieces);
     void PieceArrangmentPatternONE(const PieceList& pieces);
     void PieceArrangmentPatternTWO(const PieceList& pieces);
     void PieceArrangmentPatternTHREE(const PieceList& pieces);
