@@ -299,10 +299,8 @@ int Scene::DrawRankOf(const SceneObject& obj) const {
     return best;
 }
 
-std::string Scene::Tap(Vec2 referencePixel) {
-    const Vec2 c = ReferenceToCanvas(referencePixel);
-
-    // UI: canvases from the highest sorting order down; within one, the last drawn element first.
+SceneObject* Scene::UiTapTarget(Vec2 c) const {
+    // Canvases from the highest sorting order down; within one, the last drawn element first.
     std::vector<Canvas*> canvases;
     root_->GetComponentsInChildren(canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -320,22 +318,28 @@ std::string Scene::Tap(Vec2 referencePixel) {
             const bool hit = (img && img->raycastTarget) || (ownButton && ownButton->interactable) ||
                              (ownToggle && ownToggle->interactable);
             if (!hit) continue;
-            // A picture inside a control (a button's label or background) clicks that control.
+            // A picture inside a control (a button's label or background) reaches that control.
             for (SceneObject* p = &o; p; p = p->Parent()) {
-                if (auto* b = p->GetComponent<UIButton>()) {
-                    if (!b->interactable) break;
-                    b->Click();
-                    return "ui:" + p->Name();
-                }
-                if (auto* t = p->GetComponent<UIToggle>()) {
-                    if (!t->interactable) break;
-                    t->Click();
-                    return "ui:" + p->Name();
-                }
+                if (auto* b = p->GetComponent<UIButton>()) return b->interactable ? p : &o;
+                if (auto* t = p->GetComponent<UIToggle>()) return t->interactable ? p : &o;
                 if (p == &canvas->gameObject()) break;
             }
-            return "ui:" + o.Name();
+            return &o;
         }
+    }
+    return nullptr;
+}
+
+std::string Scene::Tap(Vec2 referencePixel) {
+    const Vec2 c = ReferenceToCanvas(referencePixel);
+
+    if (SceneObject* target = UiTapTarget(c)) {
+        if (auto* b = target->GetComponent<UIButton>(); b && b->interactable) {
+            b->Click();
+        } else if (auto* t = target->GetComponent<UIToggle>(); t && t->interactable) {
+            t->Click();
+        }
+        return "ui:" + target->Name();
     }
 
     // World: the topmost enabled tap area under the point.

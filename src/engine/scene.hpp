@@ -215,6 +215,9 @@ public:
     // Delivers a tap now: UI controls first, then the topmost enabled tap area. Returns what took it
     // ("ui:<object name>", "area:<object name>" or "" when nothing did).
     std::string Tap(Vec2 referencePixel);
+    // The UI object a tap at this canvas point (reference pixels, centre origin, y up) reaches: the
+    // control it clicks, or the picture that takes it; nullptr when the tap falls through to the world.
+    SceneObject* UiTapTarget(Vec2 canvasPoint) const;
     // Keys that went down in the current frame step ("space", "return", "escape", "1", "p", ...).
     bool KeyPressed(const std::string& key) const;
 

@@ -13,40 +13,9 @@ namespace ludo {
 namespace {
 bool Reachable(const engine::Scene& scene, const engine::TapArea& area) {
     if (!area.enabled || !area.gameObject().ActiveInHierarchy() || !area.onTap) return false;
-    return KeyboardPlay::UiTakingTapAt(scene, engine::Scene::WorldToCanvas(area.CentreWorld())) == nullptr;
+    return scene.UiTapTarget(engine::Scene::WorldToCanvas(area.CentreWorld())) == nullptr;
 }
 }  // namespace
-
-// Mirrors the order in which the scene hands a tap to the UI: canvases from the highest sorting
-// order down, and within one the last drawn element first.
-engine::SceneObject* KeyboardPlay::UiTakingTapAt(const engine::Scene& scene, engine::Vec2 canvasPoint) {
-    std::vector<engine::Canvas*> canvases;
-    scene.Root().GetComponentsInChildren(canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](engine::Canvas* a, engine::Canvas* b) { return a->sortingOrder > b->sortingOrder; });
-    for (engine::Canvas* canvas : canvases) {
-        if (!canvas->gameObject().ActiveInHierarchy()) continue;
-        std::vector<engine::UIRect*> rects;
-        canvas->gameObject().GetComponentsInChildren(rects);
-        for (auto it = rects.rbegin(); it != rects.rend(); ++it) {
-            engine::SceneObject& o = (*it)->gameObject();
-            if (!o.ActiveInHierarchy() || !(*it)->Contains(canvasPoint)) continue;
-            auto* ownButton = o.GetComponent<engine::UIButton>();
-            auto* ownToggle = o.GetComponent<engine::UIToggle>();
-            auto* img = o.GetComponent<engine::UIImage>();
-            const bool hit = (img && img->raycastTarget) || (ownButton && ownButton->interactable) ||
-                             (ownToggle && ownToggle->interactable);
-            if (!hit) continue;
-            // A picture inside a control passes the tap to that control.
-            for (engine::SceneObject* p = &o; p && p != &canvas->gameObject(); p = p->Parent()) {
-                if (auto* b = p->GetComponent<engine::UIButton>()) return b->interactable ? p : &o;
-                if (auto* t = p->GetComponent<engine::UIToggle>()) return t->interactable ? p : &o;
-            }
-            return &o;
-        }
-    }
-    return nullptr;
-}
 
 void KeyboardPlay::Update() {
     const engine::Scene& s = scene();
@@ -61,7 +30,7 @@ bool KeyboardPlay::PressHome() {
         engine::SceneObject& o = button->gameObject();
         if (!o.ActiveInHierarchy() || !button->interactable) continue;
         auto* rect = o.GetComponent<engine::UIRect>();
-        if (!rect || UiTakingTapAt(scene(), rect->CentreCanvas()) != &o) continue;
+        if (!rect || scene().UiTapTarget(rect->CentreCanvas()) != &o) continue;
         button->Click();
         return true;
     }

@@ -22,10 +22,6 @@ public:
 
     void Update() override;
 
-    // The UI object that a tap at this canvas point would go to, or nullptr when the tap would
-    // pass on to the board.
-    static engine::SceneObject* UiTakingTapAt(const engine::Scene& scene, engine::Vec2 canvasPoint);
-
 private:
     bool PressHome();
     bool RollLitDie();
