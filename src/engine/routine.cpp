@@ -119,25 +119,28 @@ RoutineId Scheduler::Start(Component* owner, Routine routine, double now) {
     if (!h) return 0;
     const RoutineId id = nextId_++;
     entries_.push_back({id, owner, h, now, nextOrder_++});
-    Resume(id, now);  // runs synchronously to the first wait
-    return IsRunning(id) ? id : 0;
+    // Runs synchronously to the first wait.
+    return Resume(entries_.size() - 1, now) ? id : 0;
 }
 
-void Scheduler::Resume(RoutineId id, double now) {
-    Routine::Handle h = Find(id)->handle;
+bool Scheduler::Resume(std::size_t index, double now) {
+    Routine::Handle h = entries_[index].handle;
     ++running_;
     h.resume();
     --running_;
-    // The routine may have started others, so the vector may have moved: look the entry up again.
-    Entry* e = Find(id);
-    if (h.done() || e->stopped) {
-        e->stopped = true;
-        anyStopped_ = true;
+    // The routine may have started others, so the vector may have moved; entries are only erased
+    // by a sweep at depth 0, so the index still names the same entry.
+    Entry& e = entries_[index];
+    const bool goesOn = !h.done() && !e.stopped;
+    if (goesOn) {
+        e.deadline = now + h.promise().waitSeconds;
+        e.order = nextOrder_++;
     } else {
-        e->deadline = now + h.promise().waitSeconds;
-        e->order = nextOrder_++;
+        e.stopped = true;
+        anyStopped_ = true;
     }
     if (running_ == 0) Sweep();
+    return goesOn;
 }
 
 void Scheduler::Sweep() {
@@ -177,20 +180,19 @@ void Scheduler::StopAll(const Component* owner) {
 
 void Scheduler::RunDue(double now) {
     due_.clear();
-    for (const auto& e : entries_)
-        if (!e.stopped && e.deadline <= now + kTimeEpsilon) due_.push_back({e.deadline, e.order, e.id});
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        if (!e.stopped && e.deadline <= now + kTimeEpsilon) due_.push_back({e.deadline, e.order, i});
+    }
     if (due_.empty()) return;
     if (due_.size() > 1) {
         std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) {
             return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
         });
     }
-    ++running_;  // sweep once, after the last resume
-    for (const auto& d : due_) {
-        const Entry* e = Find(d.id);
-        if (!e || e->stopped) continue;  // stopped by an earlier routine this frame
-        Resume(d.id, now);
-    }
+    ++running_;  // sweep once, after the last resume; until then every index stays valid
+    for (const auto& d : due_)
+        if (!entries_[d.index].stopped) Resume(d.index, now);  // unless stopped by an earlier routine this frame
     --running_;
     if (running_ == 0) Sweep();
 }

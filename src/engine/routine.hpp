@@ -90,10 +90,11 @@ private:
     struct Due {
         double deadline;
         std::uint64_t order;
-        RoutineId id;
+        std::size_t index;  // into entries_, valid while no sweep runs
     };
     Entry* Find(RoutineId id);
-    void Resume(RoutineId id, double now);
+    // Resumes the routine of entries_[index]; false when it has ended or was stopped.
+    bool Resume(std::size_t index, double now);
     void Sweep();
 
     std::vector<Entry> entries_;  // in id order: ids only grow and sweeping keeps the order
