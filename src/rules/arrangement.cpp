@@ -71,23 +71,25 @@ void GameLogic::PieceArrangmentPatternTHREE(const PieceList& pieces) {
     if (centre) ShrinkPiece(*pieces[n - 1], normalPos, scaledPieceSortingLayerNames[n - 1]);
 }
 
+void GameLogic::AddHighlightedCell(int globalIndex) {
+    highlightedPieceGlobalIndexList.push_back(globalIndex);
+    if (static_cast<size_t>(globalIndex) >= highlightedCellCount.size())
+        highlightedCellCount.resize(static_cast<size_t>(globalIndex) + 1, 0);
+    if (highlightedCellCount[static_cast<size_t>(globalIndex)]++ == 0) highlightedCells.push_back(globalIndex);
+}
+
 void GameLogic::PieceArrangmentOfHighlightedPieces(int globalIndexToRemove) {
     auto it = std::find(highlightedPieceGlobalIndexList.begin(), highlightedPieceGlobalIndexList.end(),
                         globalIndexToRemove);
-    if (it != highlightedPieceGlobalIndexList.end()) highlightedPieceGlobalIndexList.erase(it);
+    if (it != highlightedPieceGlobalIndexList.end()) {
+        highlightedPieceGlobalIndexList.erase(it);
+        if (--highlightedCellCount[static_cast<size_t>(globalIndexToRemove)] == 0)
+            std::erase(highlightedCells, globalIndexToRemove);
+    }
     // The list keeps growing over a game and repeats cells. A cell arranged a second time in the
     // same frame starts the same tweens to the same places again, so each cell is arranged once.
-    if (++arrangePass == 0) {  // wrapped: no stale mark may match
-        cellArrangedInPass.assign(cellArrangedInPass.size(), 0);
-        arrangePass = 1;
-    }
-    cellArrangedInPass.resize(playerMovablePosition.movablePositions.size(), 0);
-    for (int g : highlightedPieceGlobalIndexList) {
-        unsigned& mark = cellArrangedInPass[static_cast<size_t>(g)];
-        if (mark == arrangePass) continue;
-        mark = arrangePass;
-        PieceArrangmentOnGrid(g);
-    }
+    // Cells hold different pieces, so the order in which they are arranged changes nothing.
+    for (int g : highlightedCells) PieceArrangmentOnGrid(g);
 }
 
 }  // namespace ludo

@@ -2,6 +2,8 @@
 // The rules engine: the state of the game in progress and its turn cycle (roll, choice of piece,
 // walk, capture, shared cells, turn change, bot seats, winners and game over).
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,8 @@ private:
     std::vector<int> continuesSixDiceList;
     std::vector<int> highlightedPieceGlobalIndexList;
     std::vector<int> globalSafePositionindexlist{0, 8, 13, 21, 26, 34, 39, 47};
+    // The same cells as bits, for the checks made several times a roll.
+    std::uint64_t safeCellBits = CellBits(globalSafePositionindexlist);
     int CURRENT_PLAYER_COUNT = 0;
     int TURN_INDEX = 0;
     int CURRENT_DICE_COUNT = 0;
@@ -186,11 +190,17 @@ private:
     // The GamePiece and GameDice components of the objects above, looked up once per game.
     std::vector<GamePiece*> globalPieceComponents;  // parallel to globalPieces
     std::vector<GameDice*> gameDiceComponents;      // parallel to currentGameDice
-    // Scratch: the pass over the highlighted list that last arranged each cell.
-    std::vector<unsigned> cellArrangedInPass;
-    unsigned arrangePass = 0;
+    // The cells of highlightedPieceGlobalIndexList, each once, with how often the list holds it:
+    // a pass arranges these instead of walking the ever longer list.
+    std::vector<int> highlightedCells;
+    std::vector<int> highlightedCellCount;  // by global index
+    void AddHighlightedCell(int globalIndex);
     std::vector<int> movableIds;  // scratch for the trace observer
     GamePiece& PieceAt(int player_id, int piece_id) const;
+    // The four pieces of a seat in piece order (globalPieceComponents is seat by seat); none
+    // when the seat has no pieces on the board.
+    std::span<GamePiece* const> SeatPieces(int seat) const;
+    static std::uint64_t CellBits(const std::vector<int>& cells);
 };
 
 }  // namespace ludo

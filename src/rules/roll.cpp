@@ -8,8 +8,8 @@ namespace ludo {
 
 bool GameLogic::IsAllPiecesAtHome(int playerid) const {
     int atHome = 0;
-    for (auto* piece : globalPieceComponents)
-        if (piece->playerID == playerid && piece->currentIndex == -1) ++atHome;
+    for (auto* piece : SeatPieces(playerid))
+        if (piece->currentIndex == -1) ++atHome;
     return atHome == 4;
 }
 
@@ -60,8 +60,8 @@ engine::Routine GameLogic::RollDice(int _diceindex, int _rolleddicecount) {
 
 PieceList GameLogic::MovablePiecesOf(int _playerID, int _currentRolledDice) const {
     PieceList movable;
-    for (auto* piece : globalPieceComponents)
-        if (piece->playerID == _playerID && piece->IsMovable(_currentRolledDice)) movable.push_back(piece);
+    for (auto* piece : SeatPieces(_playerID))
+        if (piece->IsMovable(_currentRolledDice)) movable.push_back(piece);
     return movable;
 }
 
@@ -91,7 +91,7 @@ void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
             // Shrunk pieces grow back so that they can be seen and tapped; their cell is
             // arranged again when a move starts.
             RestorePiece(*piece, highlightedSortingLayerName);
-            highlightedPieceGlobalIndexList.push_back(piece->currentGlobalIndex);
+            AddHighlightedCell(piece->currentGlobalIndex);
         }
     }
 }

@@ -49,6 +49,8 @@ void GameLogic::ClearGameData() {
     continuesSixDiceList.clear();
     winnerIndexList.clear();
     highlightedPieceGlobalIndexList.clear();
+    highlightedCells.clear();
+    highlightedCellCount.clear();
     DisableClickOfAllDice();
     TURN_INDEX = 0;
 }
@@ -95,7 +97,21 @@ GamePiece& GameLogic::PieceAt(int player_id, int piece_id) const {
     return *globalPieceComponents[static_cast<size_t>(player_id) * 4 + static_cast<size_t>(piece_id)];
 }
 
+std::span<GamePiece* const> GameLogic::SeatPieces(int seat) const {
+    const auto first = static_cast<size_t>(seat) * 4;
+    if (seat < 0 || first + 4 > globalPieceComponents.size()) return {};
+    return {globalPieceComponents.data() + first, 4};
+}
+
+std::uint64_t GameLogic::CellBits(const std::vector<int>& cells) {
+    std::uint64_t bits = 0;
+    for (int c : cells)
+        if (c >= 0 && c < 64) bits |= std::uint64_t{1} << c;
+    return bits;
+}
+
 bool GameLogic::IsSafePosition(int globalIndex) const {
+    if (globalIndex >= 0 && globalIndex < 64) return (safeCellBits >> globalIndex) & 1;
     for (int safe : globalSafePositionindexlist)
         if (safe == globalIndex) return true;
     return false;

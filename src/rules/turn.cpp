@@ -12,8 +12,8 @@ namespace ludo {
 
 bool GameLogic::IsUserWin(int playerid) const {
     int atDestination = 0;
-    for (auto* piece : globalPieceComponents)
-        if (piece->playerID == playerid && piece->currentIndex == 56) ++atDestination;
+    for (auto* piece : SeatPieces(playerid))
+        if (piece->currentIndex == 56) ++atDestination;
     return atDestination == 4;
 }
 
