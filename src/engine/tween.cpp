@@ -36,14 +36,7 @@ float Tweens::NearerEndAngle(float from, float requested) {
 }
 
 Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float (&to)[4], float seconds) {
-    Tween& t = tweens_.emplace_back();
-    t.tweens_ = this;
-    t.id_ = nextId_++;
-    t.kind_ = kind;
-    t.owner_ = &obj;
-    std::copy_n(to, 4, t.to_);
-    t.startTime_ = *clock_;
-    t.duration_ = std::max(0.0f, seconds);
+    Tween& t = tweens_.emplace_back(Tween::Key{}, this, nextId_++, kind, &obj, to, *clock_, std::max(0.0f, seconds));
     ++obj.liveTweens_;
     return t;
 }

@@ -27,8 +27,15 @@ class Tween {
 public:
     enum class Kind { MoveLocal, Scale, RotateTo, RotateBy, Color };
 
-    // User-provided so that starting a tween does not first zero the whole record.
-    Tween() {}
+    // Only Tweens makes tweens; the key keeps the constructor usable by its vector alone.
+    class Key {
+        friend class Tweens;
+        Key() = default;
+    };
+    Tween(Key, Tweens* tweens, TweenId id, Kind kind, SceneObject* owner, const float (&to)[4], double startTime,
+          float duration)
+        : tweens_(tweens), id_(id), kind_(kind), owner_(owner), to_{to[0], to[1], to[2], to[3]}, startTime_(startTime),
+          duration_(duration) {}
 
     Tween& SetEase(Ease e) { ease_ = e; return *this; }
     Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
