@@ -54,11 +54,10 @@ void GamePiece::ResetPiecePropertiesOnKill() {
     currentGlobalIndex = -1;
 }
 
-void GamePiece::SetSortingLayerTo(const std::string& _sortingLayerName) {
-    // Arranging a cell mostly names the layer the pictures already have; comparing is cheaper
-    // than copying the name.
-    for (engine::SpriteRenderer* picture : {pieceColorPicture, pieceShadowPicture, piecePlusSignPicture})
-        if (picture->sortingLayer != _sortingLayerName) picture->sortingLayer = _sortingLayerName;
+void GamePiece::SetSortingLayerTo(const engine::Name& _sortingLayerName) {
+    pieceColorPicture->sortingLayer = _sortingLayerName;
+    pieceShadowPicture->sortingLayer = _sortingLayerName;
+    piecePlusSignPicture->sortingLayer = _sortingLayerName;
 }
 
 void GamePiece::OnTap() { GameLogicRef->MovePiece(playerID, pieceID); }

@@ -1,7 +1,6 @@
 #pragma once
 // One playing piece: its seat, number, place on its path, highlight, tap area and pictures.
-#include <string>
-
+#include "engine/name.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/tap.hpp"
@@ -39,7 +38,7 @@ public:
     void SetPieceProperties(const engine::Sprite& sprite, engine::Vec2 homeposition, GameLogic* gameLogicRef,
                             int playerid, int pieceid);
     void ResetPiecePropertiesOnKill();
-    void SetSortingLayerTo(const std::string& _sortingLayerName);
+    void SetSortingLayerTo(const engine::Name& _sortingLayerName);
     // A tap on the piece: asks the rules engine to move it.
     void OnTap();
 

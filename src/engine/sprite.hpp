@@ -1,8 +1,7 @@
 #pragma once
 // Sprites and sprite renderers.
-#include <string>
-
 #include "engine/math.hpp"
+#include "engine/name.hpp"
 #include "engine/scene.hpp"
 
 namespace engine {
@@ -10,7 +9,7 @@ namespace engine {
 // A picture: an image asset (an SVG or PNG path under assets/, e.g. "art/dice_1.svg") drawn at a
 // size, in world units for sprite renderers and reference pixels for UI images.
 struct Sprite {
-    std::string image;
+    Name image;
     Vec2 size{1, 1};
     bool Empty() const { return image.empty(); }
     friend bool operator==(const Sprite&, const Sprite&) = default;
@@ -22,7 +21,7 @@ class SpriteRenderer : public Component {
 public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
-    std::string sortingLayer = "Default";
+    Name sortingLayer = "Default";
     int orderInLayer = 0;
 };
 

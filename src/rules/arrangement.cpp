@@ -26,13 +26,13 @@ void GameLogic::TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Ve
     tweens.Scale(part, size, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
 }
 
-void GameLogic::RestorePiece(GamePiece& piece, const std::string& layer) {
+void GameLogic::RestorePiece(GamePiece& piece, const engine::Name& layer) {
     TweenScalePart(piece, normalPos, noramlScale);
     piece.SetSortingLayerTo(layer);
     piece.isScaleDown = false;
 }
 
-void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer) {
+void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const engine::Name& layer) {
     TweenScalePart(piece, offset, downScale);
     piece.SetSortingLayerTo(layer);
     piece.isScaleDown = true;

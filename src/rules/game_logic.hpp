@@ -10,6 +10,7 @@
 #include "board_data/game_types.hpp"
 #include "board_data/positions.hpp"
 #include "engine/math.hpp"
+#include "engine/name.hpp"
 #include "engine/scene.hpp"
 
 namespace ludo {
@@ -123,11 +124,11 @@ private:
     engine::Vec2 downScale{0.5f, 0.5f};
     engine::Vec2 noramlScale{1.0f, 1.0f};
     engine::Vec2 normalPos{0.0f, 0.0f};
-    std::array<std::string, 9> scaledPieceSortingLayerNames{"Player1", "Player2", "Player3", "Player4", "Player5",
+    std::array<engine::Name, 9> scaledPieceSortingLayerNames{"Player1", "Player2", "Player3", "Player4", "Player5",
                                                             "Player6", "Player7", "Player8", "Player9"};
-    std::string movingPieceSortingLayerName = "Moving";
-    std::string normalPieceSortingLayerName = "PlayerNormal";
-    std::string highlightedSortingLayerName = "Highlighted";
+    engine::Name movingPieceSortingLayerName = "Moving";
+    engine::Name normalPieceSortingLayerName = "PlayerNormal";
+    engine::Name highlightedSortingLayerName = "Highlighted";
     float WAITTIME_FOR_TURNCHANGE = 0.5f;
     float WAITTIME_FOR_ROLLDICE = 1.0f;
     float WAITTIME_FOR_PIECEMOVE = 0.3f;
@@ -173,10 +174,10 @@ private:
     void PieceArrangmentPatternTWO(const PieceList& pieces);
     void PieceArrangmentPatternTHREE(const PieceList& pieces);
     void PieceArrangmentOfHighlightedPieces(int globalIndexToRemove);
-    void ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const std::string& layer);
+    void ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const engine::Name& layer);
     // Tweens the scale part to an offset and size within its cell over SPEED_FOR_SCALEUPDOWN.
     void TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Vec2 scale);
-    void RestorePiece(GamePiece& piece, const std::string& layer);
+    void RestorePiece(GamePiece& piece, const engine::Name& layer);
     PieceList PiecesOnCell(int globalIndex) const;
 
     // Bot player.

@@ -31,7 +31,7 @@ std::vector<float> Snapshot(app::Simulation& sim) {
     for (const GameDice* die : sim.board().diceComponents) {
         const auto* face = die->diceObject->GetComponent<engine::SpriteRenderer>();
         for (float f : {die->diceObject->rotation, die->diceObject->localScale.x, die->zorvikIconObject->localScale.x,
-                        face->color.r, static_cast<float>(face->sprite.image.size() + face->sprite.image.back()),
+                        face->color.r, static_cast<float>(face->sprite.image.size() + face->sprite.image.str().back()),
                         static_cast<float>(die->diceCollider->enabled), static_cast<float>(die->gameObject().ActiveSelf())})
             v.push_back(f);
     }
