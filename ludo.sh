@@ -27,11 +27,30 @@ install_missing() {
 
 build() {
   local preset=$1
-  [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
 }
 
+# The release build is optimised from a profile of simulated games (see CMakeLists.txt). The
+# profile is recorded again, and the release build redone from it, when a source is newer.
+record_profile() {
+  local data=build/profile-data
+  if [ -f "$data/recorded" ] && [ -z "$(find src assets CMakeLists.txt CMakePresets.json -newer "$data/recorded" -print -quit)" ]; then
+    return 0
+  fi
+  echo "ludo.sh: recording a profile of simulated games for the release build"
+  rm -rf "$data"
+  build profile-training
+  local players
+  for players in 2 3 4; do
+    build/profile-training/ludo simulate --games 300 --players "$players" >/dev/null
+  done
+  touch "$data/recorded"
+  if [ -f build/release/build.ninja ]; then cmake --build --preset release --target clean >/dev/null; fi
+}
+
 install_missing
+record_profile
 if [ "${1:-}" = "test" ]; then
   shift
   for preset in release asan; do
