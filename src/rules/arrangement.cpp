@@ -79,12 +79,12 @@ void GameLogic::AddHighlightedCell(int globalIndex) {
 }
 
 void GameLogic::PieceArrangmentOfHighlightedPieces(int globalIndexToRemove) {
-    auto it = std::find(highlightedPieceGlobalIndexList.begin(), highlightedPieceGlobalIndexList.end(),
-                        globalIndexToRemove);
-    if (it != highlightedPieceGlobalIndexList.end()) {
-        highlightedPieceGlobalIndexList.erase(it);
-        if (--highlightedCellCount[static_cast<size_t>(globalIndexToRemove)] == 0)
-            std::erase(highlightedCells, globalIndexToRemove);
+    // The count tells whether the cell is in the list at all, without searching it.
+    const auto cell = static_cast<size_t>(globalIndexToRemove);
+    if (cell < highlightedCellCount.size() && highlightedCellCount[cell] > 0) {
+        highlightedPieceGlobalIndexList.erase(std::find(highlightedPieceGlobalIndexList.begin(),
+                                                        highlightedPieceGlobalIndexList.end(), globalIndexToRemove));
+        if (--highlightedCellCount[cell] == 0) std::erase(highlightedCells, globalIndexToRemove);
     }
     // The list keeps growing over a game and repeats cells. A cell arranged a second time in the
     // same frame starts the same tweens to the same places again, so each cell is arranged once.
