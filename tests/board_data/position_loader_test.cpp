@@ -139,6 +139,112 @@ INSTANTIATE_TEST_SUITE_P(
         WrongShape{"HugeOrNested", R"({"homePositions":[{"x":1e60,"y":0}]})", R"({"movablePositionIndex":[[1]]})"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// One document and what reading it gives: the numbers of the record (x0, y0, x1, ... for points,
+// the entries for a path) or the problem its single log line names.
+struct ReadCase {
+    const char* label;
+    const char* name;  // "01": home spots, "1": a path, "MovableBoardPositions": the cells
+    const char* text;  // nullptr: the resource is missing
+    std::vector<double> numbers;
+    std::string problem;  // empty: the record loads
+};
+
+std::optional<std::vector<double>> LoadAsNumbers(const engine::IResources& res, const std::string& name) {
+    std::vector<double> out;
+    auto addPoints = [&out](const std::vector<CustomVector>& v) {
+        for (const auto& p : v) out.insert(out.end(), {p.x, p.y});
+    };
+    if (name == "1") {
+        auto path = LoadPlayerPath(res, name);
+        if (!path) return std::nullopt;
+        out.assign(path->movablePositionIndex.begin(), path->movablePositionIndex.end());
+    } else if (name == "01") {
+        auto home = LoadHomePositions(res, name);
+        if (!home) return std::nullopt;
+        addPoints(home->homePositions);
+    } else {
+        auto cells = LoadMovablePositions(res, name);
+        if (!cells) return std::nullopt;
+        addPoints(cells->movablePositions);
+    }
+    return out;
+}
+
+class PositionLoaderReads : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(PositionLoaderReads, GivesTheRecordOrNamesTheProblem) {
+    const ReadCase& c = GetParam();
+    engine::MemoryResources res;
+    if (c.text) res.texts[std::string("PositionsData/") + c.name] = c.text;
+    engine::LogCapture log;
+    const auto numbers = LoadAsNumbers(res, c.name);
+    if (c.problem.empty()) {
+        ASSERT_TRUE(numbers) << (log.Lines().empty() ? "" : log.Lines()[0]);
+        EXPECT_EQ(*numbers, c.numbers);
+        EXPECT_TRUE(log.Lines().empty());
+    } else {
+        EXPECT_FALSE(numbers);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string("Could not read position resource \"PositionsData/") +
+                                                        c.name + "\": " + c.problem});
+    }
+}
+
+constexpr double kFloatMax = 3.4028234663852886e38;
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, PositionLoaderReads,
+    ::testing::Values(
+        // Repeated keys: the last one counts, whether it mends or spoils the record.
+        ReadCase{"RepeatedKeyLastWins", "01", R"({"homePositions":[{"x":"a"}],"homePositions":[{"x":1,"y":2}]})", {1, 2}, ""},
+        ReadCase{"RepeatedKeyLastSpoils", "1", R"({"movablePositionIndex":[1,2],"movablePositionIndex":{}})", {},
+                 R"("movablePositionIndex" is not an array)"},
+        ReadCase{"RepeatedCoordinateLastWins", "01", R"({"homePositions":[{"x":"a","y":4,"x":3},{"x":5,"y":6,"y":7}]})",
+                 {3, 4, 5, 7}, ""},
+        ReadCase{"RepeatedCoordinateLastSpoils", "01", R"({"homePositions":[{"x":1,"y":2},{"x":1,"y":2,"x":null}]})", {},
+                 R"(entry 1 of "homePositions" is not a point with numbers x and y)"},
+        // Look-alike keys deeper in the document are not the record's.
+        ReadCase{"DeeperLookalikesIgnored", "01",
+                 R"({"a":{"homePositions":5},"homePositions":[{"x":1,"y":2,"p":{"x":"no","y":[]}}],"b":[[{"x":"q"}]]})",
+                 {1, 2}, ""},
+        ReadCase{"KeyOnlyDeeper", "01", R"({"wrap":{"homePositions":[]},"list":[{"homePositions":[]}]})", {},
+                 R"(no "homePositions" key)"},
+        ReadCase{"CoordinatesOnlyDeeper", "MovableBoardPositions", R"({"movablePositions":[{"x":0,"y":0},{"p":{"x":1,"y":2}}]})",
+                 {}, R"(entry 1 of "movablePositions" is not a point with numbers x and y)"},
+        ReadCase{"ArrayOfArrays", "MovableBoardPositions", R"({"movablePositions":[[{"x":1,"y":2}]]})", {},
+                 R"(entry 0 of "movablePositions" is not a point with numbers x and y)"},
+        ReadCase{"EscapedKeys", "01", R"({"home\u0050ositions":[{"\u0078":1,"y":2}]})", {1, 2}, ""},
+        ReadCase{"EmptyArray", "1", R"({"movablePositionIndex":[]})", {}, ""},
+        ReadCase{"ByteOrderMark", "1", "\xEF\xBB\xBF{\"movablePositionIndex\":[4]}", {4}, ""},
+        // Numbers at the edges of what a record holds, rounded as the tree reading rounds them.
+        ReadCase{"Int32Limits", "1", R"({"movablePositionIndex":[2147483647,-2147483648,-0]})", {2147483647, -2147483648.0, 0}, ""},
+        ReadCase{"PastInt32Max", "1", R"({"movablePositionIndex":[2147483647,2147483648]})", {},
+                 R"(entry 1 of "movablePositionIndex" is not a 32-bit integer)"},
+        ReadCase{"PastInt32Min", "1", R"({"movablePositionIndex":[-2147483649]})", {},
+                 R"(entry 0 of "movablePositionIndex" is not a 32-bit integer)"},
+        ReadCase{"PastInt64IsNoInteger", "1", R"({"movablePositionIndex":[99999999999999999999]})", {},
+                 R"(entry 0 of "movablePositionIndex" is not a 32-bit integer)"},
+        ReadCase{"FirstBadEntryNamed", "1", R"({"movablePositionIndex":[0,2.0,"x",true]})", {},
+                 R"(entry 1 of "movablePositionIndex" is not a 32-bit integer)"},
+        ReadCase{"FloatLimits", "01", R"({"homePositions":[{"x":3.4028234663852886e38,"y":-3.4028234663852886e38},{"x":1e-400,"y":0}]})",
+                 {kFloatMax, -kFloatMax, 0, 0}, ""},
+        ReadCase{"PastFloatMax", "01", R"({"homePositions":[{"x":0,"y":3.4028235e38}]})", {},
+                 R"(entry 0 of "homePositions" is not a point with numbers x and y)"},
+        // Decimals go through double before float; integers go to float directly.
+        ReadCase{"CoordinateRounding", "01",
+                 R"({"homePositions":[{"x":1.0000000596046447753906251,"y":1152921573326323713},{"x":18446744073709551615,"y":-9223372036854775808}]})",
+                 {1, 1152921642045800448.0, 18446744073709551616.0, -9223372036854775808.0}, ""},
+        // The whole text must be JSON before its shape matters.
+        ReadCase{"Missing", "01", nullptr, {}, "missing"},
+        ReadCase{"TrailingValue", "01", R"({"homePositions":[{"x":1,"y":2}]} {})", {}, "not well-formed JSON"},
+        ReadCase{"TrailingComma", "01", R"({"homePositions":[{"x":1,"y":2}],})", {}, "not well-formed JSON"},
+        ReadCase{"LaterOverflow", "01", R"({"homePositions":[{"x":1,"y":2}],"z":1e400})", {}, "not well-formed JSON"},
+        ReadCase{"LaterBadText", "1", "{\"movablePositionIndex\":[1],\"n\":\"\xff\"}", {}, "not well-formed JSON"},
+        ReadCase{"Comment", "1", "{\"movablePositionIndex\":[1]} // end", {}, "not well-formed JSON"},
+        ReadCase{"BrokenAfterWrongShape", "1", R"({"other":1} x)", {}, "not well-formed JSON"},
+        ReadCase{"TopLevelText", "1", R"("movablePositionIndex")", {}, "not a JSON object"},
+        ReadCase{"TopLevelArray", "01", R"([{"homePositions":[]}])", {}, "not a JSON object"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(PositionWriter, WritesCompactJsonInKeyOrderThatReadsBackExactly) {
     const auto data = tools::MakePositionData();
     const std::string home = tools::ToPositionJson(data.homes[0]);
