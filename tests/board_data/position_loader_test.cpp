@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
     Documents, PositionLoaderReads,
     ::testing::Values(
         // Repeated keys: the last one counts, whether it mends or spoils the record.
-        ReadCase{"RepeatedKeyLastWins", "01", R"({"homePositions":[{"x":"a"}],"homePositions":[{"x":1,"y":2}]})", {1, 2}, ""},
+        ReadCase{"RepeatedKeyLastWins", "01",
+                 R"({"homePositions":[{"x":9,"y":9},{"x":"a"}],"homePositions":[{"x":1,"y":2}]})", {1, 2}, ""},
         ReadCase{"RepeatedKeyLastSpoils", "1", R"({"movablePositionIndex":[1,2],"movablePositionIndex":{}})", {},
                  R"("movablePositionIndex" is not an array)"},
         ReadCase{"RepeatedCoordinateLastWins", "01", R"({"homePositions":[{"x":"a","y":4,"x":3},{"x":5,"y":6,"y":7}]})",
@@ -210,9 +211,14 @@ INSTANTIATE_TEST_SUITE_P(
                  R"(no "homePositions" key)"},
         ReadCase{"CoordinatesOnlyDeeper", "MovableBoardPositions", R"({"movablePositions":[{"x":0,"y":0},{"p":{"x":1,"y":2}}]})",
                  {}, R"(entry 1 of "movablePositions" is not a point with numbers x and y)"},
+        ReadCase{"CoordinateHoldsContainer", "01", R"({"homePositions":[{"x":[1],"y":2},{"x":1,"y":{"v":2}}]})", {},
+                 R"(entry 0 of "homePositions" is not a point with numbers x and y)"},
         ReadCase{"ArrayOfArrays", "MovableBoardPositions", R"({"movablePositions":[[{"x":1,"y":2}]]})", {},
                  R"(entry 0 of "movablePositions" is not a point with numbers x and y)"},
         ReadCase{"EscapedKeys", "01", R"({"home\u0050ositions":[{"\u0078":1,"y":2}]})", {1, 2}, ""},
+        ReadCase{"DeepNestingAfterRecord", "1",
+                 R"({"movablePositionIndex":[5,6],"deep":[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[{}]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]})",
+                 {5, 6}, ""},
         ReadCase{"EmptyArray", "1", R"({"movablePositionIndex":[]})", {}, ""},
         ReadCase{"ByteOrderMark", "1", "\xEF\xBB\xBF{\"movablePositionIndex\":[4]}", {4}, ""},
         // Numbers at the edges of what a record holds, rounded as the tree reading rounds them.
@@ -244,6 +250,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TopLevelText", "1", R"("movablePositionIndex")", {}, "not a JSON object"},
         ReadCase{"TopLevelArray", "01", R"([{"homePositions":[]}])", {}, "not a JSON object"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PositionLoader, ReadsHalfAMillionLevelsOfNestingWithoutRunningOutOfStack) {
+    const std::pair<std::string, std::string> levels[] = {{"[", "]"}, {R"({"a":)", "}"}};
+    for (const auto& [open, close] : levels) {
+        SCOPED_TRACE(open);
+        std::string deep;
+        for (int i = 0; i < 500'000; ++i) deep += open;
+        deep += "0";
+        for (int i = 0; i < 500'000; ++i) deep += close;
+        engine::MemoryResources res;
+        res.texts["PositionsData/1"] = R"({"movablePositionIndex":[7],"deep":)" + deep + "}";
+        auto path = LoadPlayerPath(res, "1");
+        ASSERT_TRUE(path);
+        EXPECT_EQ(path->movablePositionIndex, std::vector<int>{7});
+    }
+}
 
 TEST(PositionWriter, WritesCompactJsonInKeyOrderThatReadsBackExactly) {
     const auto data = tools::MakePositionData();
