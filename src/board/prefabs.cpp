@@ -10,7 +10,7 @@ namespace {
 engine::Sprite Art(const std::string& file, float size) { return {"art/" + file, {size, size}}; }
 
 engine::SpriteRenderer& AddPicture(engine::Scene& scene, engine::SceneObject& parent, const std::string& name,
-                                   const engine::Sprite& sprite, const std::string& layer, int order) {
+                                   const engine::Sprite& sprite, const engine::Name& layer, int order) {
     auto& obj = scene.CreateObject(name, &parent);
     auto& sr = obj.AddComponent<engine::SpriteRenderer>();
     sr.sprite = sprite;
@@ -56,17 +56,17 @@ engine::Vec2 DicePosition(int corner) {
 engine::ObjectTemplate MakePieceTemplate() { return MakePieceTemplate(DefaultBoardArt()); }
 
 engine::ObjectTemplate MakePieceTemplate(const BoardArt& art) {
-    return [art](engine::Scene& scene, engine::SceneObject* parent) -> engine::SceneObject& {
+    const engine::Name normal = "PlayerNormal";
+    return [art, normal](engine::Scene& scene, engine::SceneObject* parent) -> engine::SceneObject& {
         auto& piece = scene.CreateObject("Piece", parent);
         auto& gp = piece.AddComponent<GamePiece>();
         auto& scale = scene.CreateObject("Scale", &piece);
         auto& tap = scale.AddComponent<engine::CircleTapArea>();
         tap.radius = kPieceTapRadius;
         // Until the rules engine first sets a layer, pieces draw as lone pieces do.
-        gp.pieceShadowPicture = &AddPicture(scene, scale, "Shadow", art.pieceShadow, "PlayerNormal", 0);
-        gp.pieceColorPicture =
-            &AddPicture(scene, scale, "Color", art.Piece(GameTheme::Bright, PlayerColor::Red), "PlayerNormal", 1);
-        gp.piecePlusSignPicture = &AddPicture(scene, scale, "PlusSign", art.piecePlus, "PlayerNormal", 2);
+        gp.pieceShadowPicture = &AddPicture(scene, scale, "Shadow", art.pieceShadow, normal, 0);
+        gp.pieceColorPicture = &AddPicture(scene, scale, "Color", art.Piece(GameTheme::Bright, PlayerColor::Red), normal, 1);
+        gp.piecePlusSignPicture = &AddPicture(scene, scale, "PlusSign", art.piecePlus, normal, 2);
         gp.movePart = &piece;
         gp.scalePart = &scale;
         gp.piecePlusSign = &gp.piecePlusSignPicture->gameObject();
