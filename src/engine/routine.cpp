@@ -139,7 +139,7 @@ bool Scheduler::Resume(std::size_t index, double now) {
         e.stopped = true;
         anyStopped_ = true;
     }
-    if (running_ == 0) Sweep();
+    if (running_ == 0 && anyStopped_) Sweep();
     return goesOn;
 }
 
@@ -194,7 +194,7 @@ void Scheduler::RunDue(double now) {
     for (const auto& d : due_)
         if (!entries_[d.index].stopped) Resume(d.index, now);  // unless stopped by an earlier routine this frame
     --running_;
-    if (running_ == 0) Sweep();
+    if (running_ == 0 && anyStopped_) Sweep();
 }
 
 bool Scheduler::IsRunning(RoutineId id) const {
