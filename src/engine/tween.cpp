@@ -13,14 +13,16 @@ namespace {
 // The eased value at the end of each curve, worked out once: every finished tween applies it.
 constexpr std::size_t kEaseCount = static_cast<std::size_t>(Ease::Punch) + 1;
 
+// Filled before main, so that reading it needs no check that it was filled.
+const std::array<float, kEaseCount> kEndValues = [] {
+    std::array<float, kEaseCount> v{};
+    for (std::size_t i = 0; i < kEaseCount; ++i) v[i] = ease::Evaluate(static_cast<Ease>(i), 1.0f);
+    return v;
+}();
+
 float EndValue(Ease e) {
-    static const std::array<float, kEaseCount> values = [] {
-        std::array<float, kEaseCount> v{};
-        for (std::size_t i = 0; i < kEaseCount; ++i) v[i] = ease::Evaluate(static_cast<Ease>(i), 1.0f);
-        return v;
-    }();
     const auto i = static_cast<std::size_t>(e);
-    return i < kEaseCount ? values[i] : ease::Evaluate(e, 1.0f);
+    return i < kEaseCount ? kEndValues[i] : ease::Evaluate(e, 1.0f);
 }
 
 float NormalizeDegrees(float d) {
@@ -166,28 +168,33 @@ void Tweens::Update() {
     ++updating_;
     // Tweens started by completion callbacks are appended and first update in the next step.
     const std::size_t count = tweens_.size();
+    Tween* stored = tweens_.data();  // only a completion callback can move the storage
     for (std::size_t i = 0; i < count; ++i) {
-        Tween& t = tweens_[i];
+        Tween& t = stored[i];
         if (t.done_) continue;
         const double elapsed = now - t.startTime_ - t.delay_;
         if (elapsed < -1e-9) continue;
         if (!t.captured_) Capture(t);
-        if (t.duration_ <= 0) {
-            Finish(t);
-            if (t.HasCallback()) Complete(i);
-            continue;
+        if (t.duration_ > 0) {
+            double progress = std::max(0.0, elapsed) / t.duration_;
+            if (t.loop_) {
+                progress -= std::floor(progress + 1e-9);
+                Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
+                continue;
+            }
+            if (progress < 1.0 - 1e-9) {
+                Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
+                continue;
+            }
         }
-        double progress = std::max(0.0, elapsed) / t.duration_;
-        if (t.loop_) {
-            progress -= std::floor(progress + 1e-9);
-            Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
-            continue;
-        }
-        if (progress >= 1.0 - 1e-9) {
-            Finish(t);
-            if (t.HasCallback()) Complete(i);
-        } else {
-            Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
+        // Ends in this step: captured and not yet done, so this is Finish without its checks.
+        Apply(t, EndValue(t.ease_));
+        t.done_ = true;
+        --t.owner_->liveTweens_;
+        ++doneStored_;
+        if (t.HasCallback()) {
+            Complete(i);
+            stored = tweens_.data();
         }
     }
     --updating_;
