@@ -153,16 +153,15 @@ void Simulation::Step() {
 }
 
 void Simulation::PlaySeatZero() {
-    GameDice& die = *board_.diceComponents[0];
-    if (die.diceCollider->enabled && die.gameObject().ActiveInHierarchy()) {
-        die.diceCollider->onTap();
+    if (dieCollider_->enabled && dieObject_->ActiveInHierarchy()) {
+        dieCollider_->onTap();
         return;
     }
-    for (GamePiece* piece : seatZeroPieces_) {
-        if (!piece->pieceCollider->enabled) continue;
+    for (engine::TapArea* collider : seatZeroColliders_) {
+        if (!collider->enabled) continue;
         GameLogic& logic = *board_.gameLogic;
         const int chosen = logic.ChooseBotPiece(0, logic.CurrentDiceCount());
-        seatZeroPieces_[chosen]->pieceCollider->onTap();
+        seatZeroColliders_[chosen]->onTap();
         return;
     }
 }
@@ -179,8 +178,12 @@ SimGameResult Simulation::PlayGame() {
 
     setup.SetupGameBoard(PlayerColor::Red, GameType::WithBot, players_, GameTheme::Bright);
     if (logic.GlobalPieces().empty()) return result;  // the position data could not be loaded
-    seatZeroPieces_.clear();
-    for (auto* obj : setup.CurrentPlayerPieces()[0]) seatZeroPieces_.push_back(obj->GetComponentInChildren<GamePiece>());
+    GameDice& die = *board_.diceComponents[0];
+    dieCollider_ = die.diceCollider;
+    dieObject_ = &die.gameObject();
+    seatZeroColliders_.clear();
+    for (auto* obj : setup.CurrentPlayerPieces()[0])
+        seatZeroColliders_.push_back(obj->GetComponentInChildren<GamePiece>()->pieceCollider);
 
     const int seats = static_cast<int>(players_);
     const double start = scene_->Time();

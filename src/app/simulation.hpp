@@ -66,7 +66,10 @@ private:
     std::unique_ptr<engine::Scene> scene_;
     BoardObjects board_;
     std::unique_ptr<Observer> observer_;
-    std::vector<GamePiece*> seatZeroPieces_;
+    // Seat 0's die and pieces as PlaySeatZero reads them after every step.
+    engine::TapArea* dieCollider_ = nullptr;
+    const engine::SceneObject* dieObject_ = nullptr;
+    std::vector<engine::TapArea*> seatZeroColliders_;
     long frame_ = 0;
     int games_ = 0;
     int gamesOnScene_ = 0;
