@@ -25,7 +25,7 @@ using TweenId = std::uint64_t;
 
 class Tween {
 public:
-    enum class Kind { MoveLocal, Scale, RotateTo, RotateBy, Color };
+    enum class Kind : std::uint8_t { MoveLocal, Scale, RotateTo, RotateBy, Color };
 
     // Only Tweens makes tweens; the key keeps the constructor usable by its vector alone.
     class Key {
@@ -34,8 +34,8 @@ public:
     };
     Tween(Key, Tweens* tweens, TweenId id, Kind kind, SceneObject* owner, const float (&to)[4], double startTime,
           float duration)
-        : tweens_(tweens), id_(id), kind_(kind), owner_(owner), to_{to[0], to[1], to[2], to[3]}, startTime_(startTime),
-          duration_(duration) {}
+        : tweens_(tweens), id_(id), owner_(owner), startTime_(startTime), to_{to[0], to[1], to[2], to[3]},
+          duration_(duration), kind_(kind) {}
 
     Tween& SetEase(Ease e) { ease_ = e; return *this; }
     Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
@@ -53,23 +53,24 @@ private:
     static constexpr std::uint32_t kNoCallback = ~std::uint32_t{0};
     bool HasCallback() const { return callback_ != kNoCallback; }
 
+    // Ordered by size, so that the record has no holes.
     Tweens* tweens_ = nullptr;
     TweenId id_ = 0;
-    Kind kind_ = Kind::MoveLocal;
     SceneObject* owner_ = nullptr;
     Color* color_ = nullptr;  // target of a colour tween, owned by a component of owner_
+    double startTime_ = 0;
     float to_[4] = {0, 0, 0, 0};
     float from_[4] = {0, 0, 0, 0};
-    bool captured_ = false;
-    double startTime_ = 0;
     float duration_ = 0;
     float delay_ = 0;
-    Ease ease_ = Ease::Linear;
-    bool loop_ = false;
-    bool done_ = false;
     // Slot of the completion callback in Tweens: kept apart, so that tweens are plain records that
     // are cheap to move when finished ones are removed.
     std::uint32_t callback_ = kNoCallback;
+    Ease ease_ = Ease::Linear;
+    Kind kind_ = Kind::MoveLocal;
+    bool captured_ = false;
+    bool loop_ = false;
+    bool done_ = false;
 };
 
 // Tweens are stored by value in start order; a Tween& returned by a start call is for setting it up
