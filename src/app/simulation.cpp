@@ -191,7 +191,7 @@ SimGameResult Simulation::PlayGame() {
     while (result.steps < kMaxStepsPerGame) {
         PlaySeatZero();
         const bool over = static_cast<int>(logic.WinnerIndexList().size()) == seats - 1;
-        if (scheduler.CountOwnedBy(&logic) == 0) {
+        if (!scheduler.AnyOwnedBy(&logic)) {
             result.finished = over;
             break;  // over, or nothing left that could move the game on
         }

@@ -214,6 +214,12 @@ int Scheduler::CountOwnedBy(const Component* owner) const {
         std::count_if(entries_.begin(), entries_.end(), [owner](const Entry& e) { return e.owner == owner && !e.stopped; }));
 }
 
+bool Scheduler::AnyOwnedBy(const Component* owner) const {
+    for (const Entry& e : entries_)
+        if (e.owner == owner && !e.stopped) return true;
+    return false;
+}
+
 int Scheduler::Count() const {
     return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.stopped; }));
 }

@@ -76,6 +76,7 @@ public:
     // The earliest deadline of a pending routine; infinity when none is pending.
     double NextDeadline() const;
     int CountOwnedBy(const Component* owner) const;
+    bool AnyOwnedBy(const Component* owner) const;
     int Count() const;
 
 private:

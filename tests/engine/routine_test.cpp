@@ -84,8 +84,11 @@ TEST_F(RoutineTest, StopAllRoutinesEndsOnlyThatComponentsRoutines) {
     host.StartRoutine(Steps("a", {0.1}));
     host.StartRoutine(Steps("b", {0.2}));
     other.StartRoutine(Steps("c", {0.2}));
+    EXPECT_TRUE(scene.scheduler().AnyOwnedBy(&host));
     host.StopAllRoutines();
     EXPECT_EQ(scene.scheduler().CountOwnedBy(&host), 0);
+    EXPECT_FALSE(scene.scheduler().AnyOwnedBy(&host));
+    EXPECT_TRUE(scene.scheduler().AnyOwnedBy(&other));
     scene.Advance(0.5);
     EXPECT_EQ(log, (std::vector<std::string>{"a@start", "b@start", "c@start", "c@12"}));
 }
@@ -94,7 +97,8 @@ TEST_F(RoutineTest, ARoutineThatStopsItsOwnComponentsRoutinesGoesNoFurtherThanIt
     auto stopper = [&]() -> Routine {
         co_await Wait(0.1);
         host.StopAllRoutines();
-        log.push_back("stopped all");
+        // Its own entry and the others stay listed until the step's sweep, but none counts.
+        log.push_back(scene.scheduler().AnyOwnedBy(&host) ? "host still owns one" : "stopped all");
         co_await Wait(0.1);
         log.push_back("never");
     };
