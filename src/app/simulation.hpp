@@ -2,6 +2,7 @@
 // Headless games in which every seat plays the bot's choice, through the real board setup, rules
 // engine, tweens and routines on the scene's virtual clock. Seat 0 is a person's seat in the rules;
 // the simulation taps its die and picks its piece by the bot's own tests.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -70,6 +71,9 @@ private:
     engine::TapArea* dieCollider_ = nullptr;
     const engine::SceneObject* dieObject_ = nullptr;
     std::vector<engine::TapArea*> seatZeroColliders_;
+    // The colliders' enabled flags, read together; places past the seat's pieces read kNeverEnabled.
+    static constexpr bool kNeverEnabled = false;
+    std::array<const bool*, 4> seatZeroEnabled_{};
     long frame_ = 0;
     int games_ = 0;
     int gamesOnScene_ = 0;
