@@ -40,6 +40,7 @@ float Tweens::NearerEndAngle(float from, float requested) {
 Tween& Tweens::Add(Tween::Kind kind, SceneObject& obj, const float (&to)[4], float seconds) {
     Tween& t = tweens_.emplace_back(Tween::Key{}, this, nextId_++, kind, &obj, to, *clock_, std::max(0.0f, seconds));
     ++obj.liveTweens_;
+    ++pendingEvents_;
     return t;
 }
 
@@ -88,6 +89,7 @@ void Tweens::Capture(Tween& t) {
             t.from_[0] = t.color_->r, t.from_[1] = t.color_->g, t.from_[2] = t.color_->b, t.from_[3] = t.color_->a;
             break;
     }
+    if (!t.done_ && (t.loop_ || !t.HasCallback())) --pendingEvents_;  // nothing to wait for once started
     t.captured_ = true;
 }
 
@@ -111,6 +113,7 @@ void Tweens::Finish(Tween& t) {
 
 void Tweens::MarkDone(Tween& t) {
     if (t.done_) return;
+    if (t.HasEvent()) --pendingEvents_;
     t.done_ = true;
     --t.owner_->liveTweens_;
     ++doneStored_;
@@ -127,6 +130,7 @@ void Tweens::SetCallback(Tween& t, std::function<void()> fn) {
         return;
     }
     if (!t.HasCallback()) {
+        if (t.captured_ && !t.loop_ && !t.done_) ++pendingEvents_;
         if (freeCallbacks_.empty()) {
             t.callback_ = static_cast<std::uint32_t>(callbacks_.size());
             callbacks_.emplace_back();
@@ -140,6 +144,7 @@ void Tweens::SetCallback(Tween& t, std::function<void()> fn) {
 
 void Tweens::FreeCallback(Tween& t) {
     if (!t.HasCallback()) return;
+    if (t.captured_ && !t.loop_ && !t.done_) --pendingEvents_;
     callbacks_[t.callback_] = nullptr;
     freeCallbacks_.push_back(t.callback_);
     t.callback_ = Tween::kNoCallback;
@@ -193,6 +198,7 @@ void Tweens::Update() {
         --t.owner_->liveTweens_;
         ++doneStored_;
         if (t.HasCallback()) {
+            if (!t.loop_) --pendingEvents_;
             Complete(i);
             stored = tweens_.data();
         }
@@ -234,6 +240,7 @@ void Tweens::CancelAll(bool runCompletion) {
 
 double Tweens::NextEventTime() const {
     double next = std::numeric_limits<double>::infinity();
+    if (pendingEvents_ == 0) return next;
     for (const auto& t : tweens_) {
         if (t.done_) continue;
         const double begin = t.startTime_ + t.delay_;

@@ -40,7 +40,7 @@ public:
     Tween& SetEase(Ease e) { ease_ = e; return *this; }
     Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
     // Endless restart loop: every repeat starts again from the start value.
-    Tween& SetLoop() { loop_ = true; return *this; }
+    Tween& SetLoop();
     Tween& OnComplete(std::function<void()> fn);
 
     TweenId Id() const { return id_; }
@@ -52,6 +52,8 @@ private:
     friend class Tweens;
     static constexpr std::uint32_t kNoCallback = ~std::uint32_t{0};
     bool HasCallback() const { return callback_ != kNoCallback; }
+    // Waits for an event that Tweens::NextEventTime reports: its start, or an end with a callback.
+    bool HasEvent() const { return !done_ && (!captured_ || (!loop_ && HasCallback())); }
 
     // Ordered by size, so that the record has no holes.
     Tweens* tweens_ = nullptr;
@@ -125,6 +127,13 @@ private:
     TweenId nextId_ = 1;
     int updating_ = 0;
     std::size_t doneStored_ = 0;  // done tweens not yet removed; they are skipped everywhere
+    std::size_t pendingEvents_ = 0;  // tweens whose HasEvent holds; with none, no event is waiting
 };
+
+inline Tween& Tween::SetLoop() {
+    if (!loop_ && HasEvent() && captured_) --tweens_->pendingEvents_;
+    loop_ = true;
+    return *this;
+}
 
 }  // namespace engine

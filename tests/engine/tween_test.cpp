@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <ostream>
 
 #include "engine/engine.hpp"
@@ -206,6 +208,92 @@ TEST_F(TweenTest, ATweenStartedByACompletionCallbackRunsToItsEnd) {
     EXPECT_NEAR(obj.localPosition.x, 0.5, 0.05);
     scene.Advance(0.3);
     EXPECT_EQ(obj.localPosition.x, 0);
+}
+
+void Nop() {}
+
+// The simulation skips the frames between these times, so each change to a tween must show in it.
+TEST(TweenEventsTest, NextEventTimeIsTheNextStartOrEndWithACallback) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        // Sets tweens up on a fresh scene and returns the time NextEventTime must give.
+        std::function<double(Scene&, SceneObject&)> setup;
+    };
+    const Case cases[] = {
+        {"nothing", [](Scene&, SceneObject&) { return kNone; }},
+        {"started, not yet updated", [](Scene& s, SceneObject& o) { s.tweens().MoveLocal(o, {1, 0, 0}, 1); return 0.0; }},
+        {"delayed", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1).SetDelay(0.5f).OnComplete(Nop);
+             s.Step(1.0 / 60);
+             return 0.5;
+         }},
+        {"running, no callback", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1);
+             s.Step(1.0 / 60);
+             return kNone;
+         }},
+        {"running with a callback", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1).OnComplete(Nop);
+             s.Step(1.0 / 60);
+             return 1.0;
+         }},
+        {"looping with a callback", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1).SetLoop().OnComplete(Nop);
+             s.Step(1.0 / 60);
+             return kNone;
+         }},
+        {"callback given once running", [](Scene& s, SceneObject& o) {
+             Tween& t = s.tweens().MoveLocal(o, {1, 0, 0}, 1);
+             s.Step(1.0 / 60);
+             t.OnComplete(Nop);
+             return 1.0;
+         }},
+        {"callback taken away once running", [](Scene& s, SceneObject& o) {
+             Tween& t = s.tweens().MoveLocal(o, {1, 0, 0}, 1).OnComplete(Nop);
+             s.Step(1.0 / 60);
+             t.OnComplete(nullptr);
+             return kNone;
+         }},
+        {"loop set once running", [](Scene& s, SceneObject& o) {
+             Tween& t = s.tweens().MoveLocal(o, {1, 0, 0}, 1).OnComplete(Nop);
+             s.Step(1.0 / 60);
+             t.SetLoop();
+             return kNone;
+         }},
+        {"cancelled", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1).OnComplete(Nop);
+             s.tweens().Scale(o, {2, 2, 2}, 1).SetDelay(0.5f);
+             s.Step(1.0 / 60);
+             s.tweens().Cancel(o);
+             return kNone;
+         }},
+        {"all finished at once", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1).OnComplete(Nop);
+             s.tweens().Scale(o, {2, 2, 2}, 1).SetDelay(0.5f);
+             s.Step(1.0 / 60);
+             s.tweens().CancelAll(true);
+             return kNone;
+         }},
+        {"the earliest of several", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 1).OnComplete(Nop);
+             s.tweens().Scale(o, {2, 2, 2}, 0.5f).OnComplete(Nop);
+             s.tweens().RotateBy(o, 90, 0.25f);
+             s.Step(1.0 / 60);
+             return 0.5;
+         }},
+        {"started by a callback", [](Scene& s, SceneObject& o) {
+             s.tweens().MoveLocal(o, {1, 0, 0}, 0).OnComplete([&s, &o] { s.tweens().Scale(o, {2, 2, 2}, 1).SetDelay(0.25f); });
+             s.Step(1.0 / 60);
+             return 1.0 / 60 + 0.25f;
+         }},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        SceneObject& obj = scene.CreateObject("Obj");
+        const double expected = c.setup(scene, obj);
+        EXPECT_EQ(scene.tweens().NextEventTime(), expected) << c.name;
+    }
 }
 
 struct TurnCase {
