@@ -146,12 +146,15 @@ bool Scheduler::Resume(std::size_t index, double now) {
 void Scheduler::Sweep() {
     while (anyStopped_) {
         anyStopped_ = false;
+        // Nothing here adds entries, so the storage stays where it is.
+        Entry* const entries = entries_.data();
+        const size_t count = entries_.size();
         size_t kept = 0;
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].stopped) {
-                dead_.push_back(entries_[i].handle);
+        for (size_t i = 0; i < count; ++i) {
+            if (entries[i].stopped) {
+                dead_.push_back(entries[i].handle);
             } else {
-                if (kept != i) entries_[kept] = entries_[i];
+                if (kept != i) entries[kept] = entries[i];
                 ++kept;
             }
         }
@@ -180,9 +183,12 @@ void Scheduler::StopAll(const Component* owner) {
 
 void Scheduler::RunDue(double now) {
     due_.clear();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        if (!e.stopped && e.deadline <= now + kTimeEpsilon) due_.push_back({e.deadline, e.order, i});
+    const Entry* const entries = entries_.data();  // nothing starts before the resumes below
+    const std::size_t count = entries_.size();
+    const double dueBy = now + kTimeEpsilon;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Entry& e = entries[i];
+        if (!e.stopped && e.deadline <= dueBy) due_.push_back({e.deadline, e.order, i});
     }
     if (due_.empty()) return;
     if (due_.size() > 1) {
