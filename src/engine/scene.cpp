@@ -224,14 +224,18 @@ void Scene::Step(double dt) {
     time_ += dt * timeScale;
     if (devices_.mainThread) devices_.mainThread->Drain();
 
-    if (!keysThisFrame_.empty() || !pendingKeys_.empty()) {
-        keysThisFrame_ = std::move(pendingKeys_);
-        pendingKeys_.clear();
-    }
-    if (!pendingTaps_.empty()) {
-        auto taps = std::move(pendingTaps_);
-        pendingTaps_.clear();
-        for (Vec2 t : taps) Tap(t);
+    if (inputWaiting_) {
+        inputWaiting_ = false;
+        if (!keysThisFrame_.empty() || !pendingKeys_.empty()) {
+            keysThisFrame_ = std::move(pendingKeys_);
+            pendingKeys_.clear();
+            inputWaiting_ = !keysThisFrame_.empty();  // they are cleared at the next step
+        }
+        if (!pendingTaps_.empty()) {
+            auto taps = std::move(pendingTaps_);
+            pendingTaps_.clear();
+            for (Vec2 t : taps) Tap(t);
+        }
     }
 
     // Components added outside a template since the last step are woken now.

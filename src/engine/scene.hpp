@@ -210,8 +210,14 @@ public:
     int SortingLayerIndex(const std::string& name) const;
 
     // Input, in reference pixels with the origin at the top left and y down (as on a screen).
-    void QueueTap(Vec2 referencePixel) { pendingTaps_.push_back(referencePixel); }
-    void QueueKey(std::string key) { pendingKeys_.push_back(std::move(key)); }
+    void QueueTap(Vec2 referencePixel) {
+        pendingTaps_.push_back(referencePixel);
+        inputWaiting_ = true;
+    }
+    void QueueKey(std::string key) {
+        pendingKeys_.push_back(std::move(key));
+        inputWaiting_ = true;
+    }
     // Delivers a tap now: UI controls first, then the topmost enabled tap area. Returns what took it
     // ("ui:<object name>", "area:<object name>" or "" when nothing did).
     std::string Tap(Vec2 referencePixel);
@@ -256,6 +262,7 @@ private:
     std::vector<Vec2> pendingTaps_;
     std::vector<std::string> pendingKeys_;
     std::vector<std::string> keysThisFrame_;
+    bool inputWaiting_ = false;  // queued taps or keys, or keys of this frame still to be cleared
     std::vector<Component*> stepComponents_;  // reused every step
     int steppedComponents_ = 0;  // live components whose needsSteps_ is set
 };
