@@ -31,7 +31,10 @@ GamePiece* GameLogic::GetHighPosPiece(PieceList current_pieces) const {
 }
 
 int GameLogic::ChooseBotPiece(int _playerID, int _currentRolledDice) const {
-    const PieceList movable = MovablePiecesOf(_playerID, _currentRolledDice);
+    return ChooseAmong(MovablePiecesOf(_playerID, _currentRolledDice), _currentRolledDice);
+}
+
+int GameLogic::ChooseAmong(const PieceList& movable, int _currentRolledDice) const {
     if (movable.empty()) return -1;
     if (movable.size() == 1) return movable[0]->pieceID;
     // The first piece in order that passes any test moves; tests do not rank pieces against each other.
@@ -45,8 +48,9 @@ int GameLogic::ChooseBotPiece(int _playerID, int _currentRolledDice) const {
 }
 
 void GameLogic::FindAndMoveBotPiece(int _playerID, int _currentRolledDice) {
-    if (traceObserver) ReportMovable(_playerID, MovablePiecesOf(_playerID, _currentRolledDice));
-    const int chosen = ChooseBotPiece(_playerID, _currentRolledDice);
+    const PieceList movable = MovablePiecesOf(_playerID, _currentRolledDice);
+    ReportMovable(_playerID, movable);
+    const int chosen = ChooseAmong(movable, _currentRolledDice);
     if (chosen < 0) {
         StartRoutine(ChangeTurn());
         return;

@@ -186,6 +186,8 @@ private:
     bool IsAbleToKillOtherPlayerPiece(const GamePiece& current_piece, int current_rolledDice) const;
     bool IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int current_rolledDice) const;
     GamePiece* GetHighPosPiece(PieceList current_pieces) const;
+    // The bot's choice among a seat's movable pieces, by pieceID; -1 when there are none.
+    int ChooseAmong(const PieceList& movable, int _currentRolledDice) const;
     bool IsSafePosition(int globalIndex) const;
 
     // The GamePiece and GameDice components of the objects above, looked up once per game.
