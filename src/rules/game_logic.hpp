@@ -125,7 +125,7 @@ private:
     engine::Vec2 noramlScale{1.0f, 1.0f};
     engine::Vec2 normalPos{0.0f, 0.0f};
     std::array<engine::Name, 9> scaledPieceSortingLayerNames{"Player1", "Player2", "Player3", "Player4", "Player5",
-                                                            "Player6", "Player7", "Player8", "Player9"};
+                                                             "Player6", "Player7", "Player8", "Player9"};
     engine::Name movingPieceSortingLayerName = "Moving";
     engine::Name normalPieceSortingLayerName = "PlayerNormal";
     engine::Name highlightedSortingLayerName = "Highlighted";
