@@ -4,12 +4,18 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "engine/version.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {
         std::puts("usage:");
         for (const auto& c : ludo::app::Commands()) std::printf("  ludo %s\n", c.usage.c_str());
+        std::puts("  ludo --version");
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--version") {
+        std::printf("ludo %s\n", engine::kAppVersion);
         return 0;
     }
     const ludo::app::Command* command = nullptr;
