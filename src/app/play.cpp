@@ -159,9 +159,11 @@ int RunPlay(const std::vector<std::string>& args) {
     }
 
     const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
-    engine::FilePrefs prefs(paths.configDir / "prefs.json");
-    std::error_code ec;
-    std::filesystem::create_directories(paths.dataDir, ec);
+    // Without a home folder nothing is kept past this run, rather than kept somewhere shared.
+    if (paths.configDir.empty()) engine::Log("No home folder was found: preferences and data last for this run only");
+    std::optional<engine::FilePrefs> filePrefs;
+    engine::MemoryPrefs memoryPrefs;
+    if (!paths.configDir.empty()) filePrefs.emplace(paths.configDir / "prefs.json");
     engine::FolderStorage storage(paths.dataDir);
     engine::FolderResources resources(root);
     const std::uint64_t seed = options.seed ? *options.seed
@@ -171,7 +173,7 @@ int RunPlay(const std::vector<std::string>& args) {
 
     engine::Devices devices;
     devices.audio = &frontend->audio();
-    devices.prefs = &prefs;
+    devices.prefs = filePrefs ? static_cast<engine::IPrefs*>(&*filePrefs) : &memoryPrefs;
     devices.storage = &storage;
     devices.resources = &resources;
     devices.links = &frontend->links();

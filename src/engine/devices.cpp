@@ -1,10 +1,13 @@
 #include "engine/devices.hpp"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <limits>
 #include <cstdlib>
 #include <string_view>
 #include <fstream>
@@ -37,52 +40,42 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     return ss.str();
 }
 
-bool WriteFileAtomically(const fs::path& file, const std::string& data) {
-    std::error_code ec;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    // One temporary name per write, so that two writers never share one.
-    static std::atomic<unsigned> counter{0};
-    fs::path tmp = file;
-    tmp += ".tmp" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            Log("Could not write " + file.string());
-            return false;
-        }
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.close();  // the last bytes are only written here
-        if (out.fail()) {
-            fs::remove(tmp, ec);
-            Log("Could not write " + file.string());
-            return false;
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        Log("Could not replace " + file.string() + ": " + ec.message());
-        return false;
-    }
-    return true;
-}
-
 FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
-    if (!fs::exists(file_, ec)) return;  // no file yet: defaults
+    if (file_.has_parent_path()) RemoveStaleTemporaryFiles(file_.parent_path());
+    const auto status = fs::symlink_status(file_, ec);
+    if (!fs::exists(status)) return;  // no file yet: defaults
+    const std::string unreadable = "Preferences file " + file_.string() + " is unreadable, using defaults";
+    if (!fs::is_regular_file(status)) {
+        Log(unreadable + ": " +
+            (fs::is_directory(status) ? "it is a folder"
+             : fs::is_symlink(status) ? "it is a link, and links are never followed"
+                                      : "it is not a regular file"));
+        return;
+    }
+    if (const auto size = fs::file_size(file_, ec); !ec && size > kMaxBytes) {
+        Log(unreadable + ": it is " + std::to_string(size) + " bytes, more than preferences ever take");
+        return;
+    }
     auto text = ReadWholeFile(file_);
     if (!text) {
-        Log("Preferences file " + file_.string() + " is unreadable, using defaults");
+        Log(unreadable);
         return;
     }
     try {
         auto j = nlohmann::json::parse(*text);
         if (!j.is_object()) throw std::runtime_error("not a JSON object");
-        for (auto& [k, v] : j.items())
-            if (v.is_number_integer()) values_[k] = v.get<int>();
+        for (auto& [k, v] : j.items()) {
+            // An integer beyond int is not one of ours: kept as it stands, like any other value.
+            if (v.is_number_integer() && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+                values_[k] = v.get<int>();
+            else
+                others_[k] = v;
+        }
     } catch (const std::exception& e) {
         values_.clear();
-        Log("Preferences file " + file_.string() + " is unreadable, using defaults: " + e.what());
+        others_ = nlohmann::json::object();
+        Log(unreadable + ": " + e.what());
     }
 }
 
@@ -93,12 +86,16 @@ int FilePrefs::GetInt(const std::string& key, int fallback) const {
 
 void FilePrefs::SetInt(const std::string& key, int value) {
     values_[key] = value;
-    nlohmann::json j = nlohmann::json::object();
+    others_.erase(key);
+    nlohmann::json j = others_;
     for (auto& [k, v] : values_) j[k] = v;
-    WriteFileAtomically(file_, j.dump(2) + "\n");
+    WriteFileAtomically(file_, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", nullptr,
+                        SafeFileWriter::kPrivate);
 }
 
-FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {}
+FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {
+    if (!folder_.empty()) RemoveStaleTemporaryFiles(folder_);
+}
 
 bool FolderStorage::IsSafeName(const std::string& name) {
     if (name.empty() || name == "." || name == ".." || name.size() > 200) return false;
@@ -110,11 +107,11 @@ bool FolderStorage::IsSafeName(const std::string& name) {
 
 bool FolderStorage::Exists(const std::string& name) const {
     std::error_code ec;
-    return IsSafeName(name) && fs::is_regular_file(folder_ / name, ec);
+    return IsSafeName(name) && !folder_.empty() && fs::is_regular_file(folder_ / name, ec);
 }
 
 std::optional<std::string> FolderStorage::Read(const std::string& name) const {
-    if (!IsSafeName(name)) return std::nullopt;
+    if (!IsSafeName(name) || folder_.empty()) return std::nullopt;
     return ReadWholeFile(folder_ / name);
 }
 
@@ -123,7 +120,11 @@ bool FolderStorage::Write(const std::string& name, const std::string& data) {
         Log("Refused to write a file with an unsafe name");
         return false;
     }
-    return WriteFileAtomically(folder_ / name, data);
+    if (folder_.empty()) {
+        Log("Could not write " + name + ": there is no private folder (no home folder was found)");
+        return false;
+    }
+    return WriteFileAtomically(folder_ / name, data, nullptr, SafeFileWriter::kPrivate);
 }
 
 AppPaths AppPaths::FromEnvironment() {
@@ -137,7 +138,10 @@ AppPaths AppPaths::FromEnvironment() {
         p.dataDir = fs::path(home) / "data";
         return p;
     }
-    const fs::path userHome = env("HOME").empty() ? fs::path("/tmp") : fs::path(env("HOME"));
+    // A relative or empty HOME is no home: it would put the files wherever the game was started.
+    const fs::path home = env("HOME");
+    const fs::path userHome = home.is_absolute() ? home : AccountHome();
+    if (userHome.empty()) return p;
     // A relative XDG folder is invalid and ignored, as XDG asks.
     auto xdg = [&](const char* key, const fs::path& fallback) {
         const fs::path v = env(key);
@@ -146,6 +150,18 @@ AppPaths AppPaths::FromEnvironment() {
     p.configDir = xdg("XDG_CONFIG_HOME", userHome / ".config") / "ludo";
     p.dataDir = xdg("XDG_DATA_HOME", userHome / ".local" / "share") / "ludo";
     return p;
+}
+
+fs::path AppPaths::AccountHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE && buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (!found || !found->pw_dir) return {};
+    fs::path dir = found->pw_dir;
+    return dir.is_absolute() ? dir : fs::path();
 }
 
 std::optional<std::string> FolderResources::Text(const std::string& name) const {

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/safe_file.hpp"
+
 namespace engine {
 
 // A sound clip, named; the audio device maps names to loaded samples.
@@ -65,10 +69,13 @@ public:
     std::map<std::string, int> values;
 };
 
-// Preferences in a JSON file ({"key": int, ...}). An unreadable file gives the defaults and one log
-// line; every write goes to a temporary file that is then renamed over the old one.
+// Preferences in a JSON file ({"key": int, ...}). An unreadable, malformed or oversized file gives
+// the defaults and one log line. Keys the game does not know, and values that are not integers, are
+// kept as they were when the file is rewritten. Writes go through the safe writer, private to the user.
 class FilePrefs : public IPrefs {
 public:
+    // A preferences file larger than this is not a preferences file: it is ignored, not read.
+    static constexpr std::uintmax_t kMaxBytes = 256 * 1024;
     explicit FilePrefs(std::filesystem::path file);
     bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
     int GetInt(const std::string& key, int fallback) const override;
@@ -78,10 +85,10 @@ public:
 private:
     std::filesystem::path file_;
     std::map<std::string, int> values_;
+    nlohmann::json others_ = nlohmann::json::object();  // the entries that are not integers, kept as read
 };
 
-// Writes `data` to `file` through a temporary file and a rename; false (and a log line) on failure.
-bool WriteFileAtomically(const std::filesystem::path& file, const std::string& data);
+// The whole content of a regular file, or nothing when it is missing, unreadable or not a file.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Files in the app's private storage folder, by plain file name.
@@ -94,6 +101,8 @@ public:
     virtual std::filesystem::path Folder() const = 0;
 };
 
+// Files in one folder, written through the safe writer and private to the user. Our temporary files
+// left there by a killed run are removed when the storage opens.
 class FolderStorage : public IStorage {
 public:
     explicit FolderStorage(std::filesystem::path folder);
@@ -110,11 +119,15 @@ private:
 };
 
 // Where preferences and private data live: $LUDO_HOME/{config,data} when LUDO_HOME is set,
-// else $XDG_CONFIG_HOME/ludo and $XDG_DATA_HOME/ludo (with the XDG defaults under $HOME).
+// else $XDG_CONFIG_HOME/ludo and $XDG_DATA_HOME/ludo (with the XDG defaults under the home folder:
+// $HOME, or the account's home from the password database when HOME is unset or not absolute;
+// never a shared folder). Both are empty when no home folder can be found.
 struct AppPaths {
     std::filesystem::path configDir;
     std::filesystem::path dataDir;
     static AppPaths FromEnvironment();
+    // The account's home folder from the password database, or empty.
+    static std::filesystem::path AccountHome();
 };
 
 // Text resources by name, e.g. "PositionsData/01" is the file PositionsData/01.json under the root.

@@ -96,12 +96,34 @@ TEST_F(FilesTest, ACorruptPrefsFileGivesDefaultsAndOneLogLine) {
     }
 }
 
-TEST_F(FilesTest, PrefsKeepOnlyIntegerValues) {
-    WriteText(dir / "prefs.json", R"({"sound": 0, "name": "x", "volume": 0.5})");
+TEST_F(FilesTest, PrefsReadOnlyIntegersAndKeepEverythingElseThroughARewrite) {
+    const std::string text =
+        R"({"sound": 0, "name": "x", "volume": 0.5, "big": 12345678901, "list": [1, {"a": null}], "flag": true,)"
+        R"( "future_key": 7})";
+    WriteText(dir / "prefs.json", text);
+    {
+        FilePrefs prefs(dir / "prefs.json");
+        EXPECT_EQ(prefs.GetInt("sound", 1), 0);
+        EXPECT_EQ(prefs.GetInt("future_key", 0), 7);
+        for (const char* key : {"name", "volume", "big", "list", "flag"}) EXPECT_FALSE(prefs.HasKey(key)) << key;
+        prefs.SetInt("sound", 1);
+        prefs.SetInt("name", 3);  // the game's own value replaces what stood under its key
+    }
+    auto expected = nlohmann::json::parse(text);
+    expected["sound"] = 1;
+    expected["name"] = 3;
+    EXPECT_EQ(nlohmann::json::parse(*ReadWholeFile(dir / "prefs.json")), expected);
+    EXPECT_TRUE(logs.Lines().empty());
+}
+
+TEST_F(FilesTest, AnOversizedPrefsFileIsIgnoredWithOneLogLine) {
+    std::string text = R"({"sound": 0, "pad": ")";
+    text += std::string(FilePrefs::kMaxBytes, 'x') + "\"}";
+    WriteText(dir / "prefs.json", text);
     FilePrefs prefs(dir / "prefs.json");
-    EXPECT_EQ(prefs.GetInt("sound", 1), 0);
-    EXPECT_FALSE(prefs.HasKey("name"));
-    EXPECT_FALSE(prefs.HasKey("volume"));
+    EXPECT_FALSE(prefs.HasKey("sound"));
+    ASSERT_EQ(logs.Lines().size(), 1u);
+    EXPECT_TRUE(logs.Contains("more than preferences ever take"));
 }
 
 TEST_F(FilesTest, AnUnwritablePrefsFolderLogsAndKeepsTheValueForThisRun) {
