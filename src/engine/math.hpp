@@ -34,6 +34,11 @@ struct Color {
 
 inline constexpr float kPi = 3.14159265358979323846f;
 
+// How much earlier than `seconds` a wait or tween of that length may count as over. The game's
+// durations are floats, up to half a float step longer than the decimal value meant (0.3f is
+// 0.30000001), and n frames' worth must not take n + 1 frames. A few float steps, never a frame.
+inline double FloatRounding(double seconds) { return std::fabs(seconds) * (1.0 / (1 << 21)); }
+
 // A 2D affine map: p' = (a*x + c*y + tx, b*x + d*y + ty).
 struct Transform2D {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;

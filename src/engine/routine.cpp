@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/math.hpp"
+
 namespace engine {
 
 namespace {
-// Deadlines reached by summing fixed frame steps can fall a hair short of the exact value.
+// Frame times reached by summing fixed steps can fall a hair short of the exact value.
 constexpr double kTimeEpsilon = 1e-9;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -118,7 +120,7 @@ RoutineId Scheduler::Start(Component* owner, Routine routine, double now) {
     Routine::Handle h = routine.Release();
     if (!h) return 0;
     const RoutineId id = nextId_++;
-    entries_.push_back({id, owner, h, now, nextOrder_++});
+    entries_.push_back({id, owner, h, now, now, nextOrder_++});
     // Runs synchronously to the first wait.
     return Resume(entries_.size() - 1, now) ? id : 0;
 }
@@ -133,7 +135,9 @@ bool Scheduler::Resume(std::size_t index, double now) {
     Entry& e = entries_[index];
     const bool goesOn = !h.done() && !e.stopped;
     if (goesOn) {
-        e.deadline = now + h.promise().waitSeconds;
+        const double wait = h.promise().waitSeconds;
+        e.deadline = now + wait;
+        e.dueAt = e.deadline - FloatRounding(wait);
         e.order = nextOrder_++;
     } else {
         e.stopped = true;
@@ -188,7 +192,7 @@ void Scheduler::RunDue(double now) {
     const double dueBy = now + kTimeEpsilon;
     for (std::size_t i = 0; i < count; ++i) {
         const Entry& e = entries[i];
-        if (!e.stopped && e.deadline <= dueBy) due_.push_back({e.deadline, e.order, i});
+        if (!e.stopped && e.dueAt <= dueBy) due_.push_back({e.deadline, e.order, i});
     }
     if (due_.empty()) return;
     if (due_.size() > 1) {
@@ -211,7 +215,7 @@ bool Scheduler::IsRunning(RoutineId id) const {
 double Scheduler::NextDeadline() const {
     double next = std::numeric_limits<double>::infinity();
     for (const auto& e : entries_)
-        if (!e.stopped) next = std::min(next, e.deadline);
+        if (!e.stopped) next = std::min(next, e.dueAt);
     return next;
 }
 

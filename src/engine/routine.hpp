@@ -69,11 +69,12 @@ public:
     RoutineId Start(Component* owner, Routine routine, double now);
     void Stop(RoutineId id);
     void StopAll(const Component* owner);
-    // Resumes, once each, the routines due at `now` (deadline at or before it), in deadline order.
+    // Resumes, once each, the routines due at `now` (deadline at or before it, give or take the float
+    // rounding of their wait), in deadline order.
     void RunDue(double now);
 
     bool IsRunning(RoutineId id) const;
-    // The earliest deadline of a pending routine; infinity when none is pending.
+    // The earliest time a pending routine is due; infinity when none is pending.
     double NextDeadline() const;
     int CountOwnedBy(const Component* owner) const;
     bool AnyOwnedBy(const Component* owner) const;
@@ -84,7 +85,8 @@ private:
         RoutineId id;
         Component* owner;
         Routine::Handle handle;
-        double deadline;
+        double deadline;  // seconds of scene time; orders the routines due in one step
+        double dueAt;     // the deadline less the float rounding of its wait
         std::uint64_t order;
         bool stopped = false;
     };

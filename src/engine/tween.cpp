@@ -178,7 +178,8 @@ void Tweens::Update() {
         Tween& t = stored[i];
         if (t.done_) continue;
         const double elapsed = now - t.startTime_ - t.delay_;
-        if (elapsed < -1e-9) continue;
+        const double early = 1e-9 + FloatRounding(t.delay_);  // how early this step may be
+        if (elapsed < -early) continue;
         if (!t.captured_) Capture(t);
         if (t.duration_ > 0) {
             double progress = std::max(0.0, elapsed) / t.duration_;
@@ -187,7 +188,7 @@ void Tweens::Update() {
                 Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
                 continue;
             }
-            if (progress < 1.0 - 1e-9) {
+            if (elapsed < t.duration_ - FloatRounding(t.duration_) - early) {
                 Apply(t, ease::Evaluate(t.ease_, static_cast<float>(progress)));
                 continue;
             }
@@ -243,11 +244,11 @@ double Tweens::NextEventTime() const {
     if (pendingEvents_ == 0) return next;
     for (const auto& t : tweens_) {
         if (t.done_) continue;
-        const double begin = t.startTime_ + t.delay_;
+        const double begin = t.startTime_ + t.delay_ - FloatRounding(t.delay_);
         if (!t.captured_) {
             next = std::min(next, begin);
         } else if (!t.loop_ && t.HasCallback()) {
-            next = std::min(next, begin + t.duration_);
+            next = std::min(next, begin + t.duration_ - FloatRounding(t.duration_));
         }
     }
     return next;

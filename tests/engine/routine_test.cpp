@@ -57,6 +57,11 @@ INSTANTIATE_TEST_SUITE_P(FixedSteps, RoutineDueTest,
                          testing::Values(DueCase{0, 1}, DueCase{1.0 / 60, 1}, DueCase{0.1, 6}, DueCase{0.11, 7},
                                          DueCase{0.5, 30}, DueCase{1.0, 60}, DueCase{1.5, 90}));
 
+// The game's waits are floats, a hair longer than their decimal value: n frames' worth is still n frames.
+INSTANTIATE_TEST_SUITE_P(FloatWaits, RoutineDueTest,
+                         testing::Values(DueCase{0.3f, 18}, DueCase{0.1f, 6}, DueCase{0.7f, 42}, DueCase{1.1f, 66},
+                                         DueCase{2.3f, 138}, DueCase{0.31f, 19}));
+
 TEST_F(RoutineTest, SuccessiveWaitsCountFromTheResume) {
     host.StartRoutine(Steps("r", {0.3, 0.3, 0.5}));
     scene.Advance(1.2);

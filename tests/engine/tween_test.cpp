@@ -292,7 +292,31 @@ TEST(TweenEventsTest, NextEventTimeIsTheNextStartOrEndWithACallback) {
         Scene scene;
         SceneObject& obj = scene.CreateObject("Obj");
         const double expected = c.setup(scene, obj);
-        EXPECT_EQ(scene.tweens().NextEventTime(), expected) << c.name;
+        if (std::isinf(expected))
+            EXPECT_EQ(scene.tweens().NextEventTime(), expected) << c.name;
+        else
+            EXPECT_NEAR(scene.tweens().NextEventTime(), expected, 1e-6) << c.name;
+    }
+}
+
+// The game's durations are floats, a hair longer than their decimal value: n frames' worth of tween
+// ends in its n-th frame, and n frames' worth of delay starts it in its n-th frame.
+TEST(TweenFramesTest, FloatDurationsAndDelaysTakeTheirWholeNumberOfFrames) {
+    struct Case {
+        float duration, delay;  // seconds
+        int endFrame;           // the 1/60 s step in which the callback runs
+    };
+    const Case cases[] = {{0.3f, 0, 18}, {0.1f, 0, 6}, {0.7f, 0, 42}, {2.3f, 0, 138},
+                          {0.3f, 0.3f, 36}, {0, 0.7f, 42}, {0.31f, 0, 19}};
+    for (const Case& c : cases) {
+        Scene scene;
+        SceneObject& obj = scene.CreateObject("Obj");
+        int endedIn = 0;
+        scene.tweens().MoveLocal(obj, {1, 0, 0}, c.duration).SetDelay(c.delay).OnComplete([&] {
+            endedIn = static_cast<int>(scene.FrameCount()) + 1;
+        });
+        while (endedIn == 0 && scene.FrameCount() < 400) scene.Step(1.0 / 60);
+        EXPECT_EQ(endedIn, c.endFrame) << c.duration << " s after " << c.delay << " s";
     }
 }
 

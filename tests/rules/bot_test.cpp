@@ -65,7 +65,7 @@ TEST_F(BotTest, TheBotRollsByItselfHalfASecondAfterTheUsersMoveAndNeverWaitsForA
     EXPECT_FALSE(botDieTappable);
     EXPECT_FALSE(botDiePulsed);
     // The user's roll wait, two cells and the half-second turn change.
-    EXPECT_NEAR(botRolledAt, 1.0 + 2 * 19 / 60.0 + 0.5, 1.5 / 60.0);
+    EXPECT_NEAR(botRolledAt, 1.0 + 2 * 0.3 + 0.5, 0.5 / 60.0);
     EXPECT_EQ(botIndexAtRoll, 20);
     EXPECT_EQ(Piece(1, 0).currentIndex, 23);
     EXPECT_EQ(logic().TurnIndex(), 0);

@@ -92,9 +92,10 @@ TEST_F(CaptureTest, APieceCaughtOneStepFromItsStartIsHomeAfterTwoShortSteps) {
     ASSERT_EQ(GlobalOf(1, 1), GlobalOf(0, 27));
     Draws({3});
     TapDie(0);
-    Advance(1.0 + 3 * 0.3);
+    // The roll's second and three 0.3 s steps: 60 + 3 * 18 frames, the capture in the last of them.
+    Advance((60 + 3 * 18 - 1) / 60.0);
     ASSERT_EQ(observer.captures.size(), 0u);
-    Advance(0.05);
+    scene->Step(1.0 / 60);
     ASSERT_EQ(observer.captures.size(), 1u);
     EXPECT_EQ(Piece(1, 0).currentIndex, 0);  // the first step back lands on its start cell
     Advance(0.05);
