@@ -321,6 +321,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     keys.dice = b.diceComponents;
     keys.homeButtons = {&home, &overHome};
 
+    out.extras = BuildGameExtras(scene, b, ui, look);
     look.Apply(false);
     return out;
 }

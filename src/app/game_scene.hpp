@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/board_builder.hpp"
+#include "app/game_extras.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui.hpp"
@@ -40,6 +41,7 @@ struct GameSceneObjects {
     GameUI* ui = nullptr;
     KeyboardPlay* keyboard = nullptr;
     SceneLook* look = nullptr;
+    GameExtras extras;
 };
 
 // Builds every object of the game scene on a scene that has not begun.

@@ -1,0 +1,167 @@
+#include "app/game_extras.hpp"
+
+#include "app/game_scene.hpp"
+
+#include <string>
+
+#include "board/game_board_setup.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/audio_fx.hpp"
+#include "ui/dice_record.hpp"
+#include "ui/dice_record_panel.hpp"
+#include "ui/game_ui.hpp"
+#include "ui/game_watch.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+using engine::Color;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Vec2;
+
+Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
+
+// The screens' own colours (as on the game-over screen).
+const Color kInkLight = Hex(0x37474F);
+const Color kInkDark = Hex(0xECEFF1);
+const Color kPanelDark = Hex(0x37474F);
+
+SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    SceneObject& o = s.CreateObject(name, parent);
+    o.localPosition = {pos.x, pos.y, 0};
+    o.AddComponent<engine::UIRect>().size = size;
+    return o;
+}
+
+engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                       const std::string& file, bool takesTaps = false) {
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& img = o.AddComponent<engine::UIImage>();
+    img.sprite = {"art/" + file, size};
+    img.raycastTarget = takesTaps;
+    return img;
+}
+
+engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                     const std::string& text, float fontSize, bool bold = false,
+                     engine::UIText::Align align = engine::UIText::Align::Center) {
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& t = o.AddComponent<engine::UIText>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = kInkLight;
+    t.bold = bold;
+    t.align = align;
+    return t;
+}
+
+engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, float size,
+                         const std::string& file, AudioFX* audio) {
+    engine::UIImage& img = Image(s, name, parent, pos, {size, size}, file, true);
+    auto& b = img.gameObject().AddComponent<engine::UIButton>();
+    b.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
+    return b;
+}
+
+// Columns of a dice table, in canvas pixels from the panel's centre.
+constexpr float kFaceX0 = -58, kFaceDX = 41, kSumX = 200;
+
+// One table of the panel: caption, header, two rows per seat and the fairness sentence. `top` is
+// the caption's height; returns the table's texts.
+DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string& name, float top,
+                                 const std::string& caption, std::vector<engine::UIText*>& ink) {
+    DiceRecordPanel::Table table;
+    SceneObject& root = s.CreateObject(name, &panel);
+    ink.push_back(&Text(s, "Caption", &root, {0, top}, {420, 24}, caption, 16, true));
+    for (int f = 0; f < 6; ++f)
+        ink.push_back(&Text(s, "Face" + std::to_string(f + 1), &root, {kFaceX0 + kFaceDX * f, top - 24}, {40, 20},
+                            std::to_string(f + 1), 15, true));
+    ink.push_back(&Text(s, "Sum", &root, {kSumX, top - 24}, {52, 20}, "all", 15, true));
+    for (int seat = 0; seat < 4; ++seat) {
+        DiceRecordPanel::SeatRows& rows = table.seats[static_cast<size_t>(seat)];
+        for (int kind = 0; kind < 2; ++kind) {
+            const float y = top - 46 - 40.0f * seat - 18.0f * kind;
+            SceneObject& row =
+                s.CreateObject("Seat" + std::to_string(seat + 1) + (kind == 0 ? "Drawn" : "Shown"), &root);
+            row.localPosition = {0, y, 0};
+            auto& cells = kind == 0 ? rows.drawn : rows.shown;
+            if (kind == 0) {
+                rows.drawnRow = &row;
+                rows.dot = &Image(s, "Dot", &row, {-196, -9}, {16, 16}, "seat_dot.svg");
+                ink.push_back(&Text(s, "SeatName", &row, {-150, -9}, {62, 20}, "Seat " + std::to_string(seat + 1), 15,
+                                    true, engine::UIText::Align::Left));
+            } else {
+                rows.shownRow = &row;
+            }
+            ink.push_back(&Text(s, "Kind", &row, {-100, 0}, {50, 18}, kind == 0 ? "drawn" : "shown", 12, false,
+                                engine::UIText::Align::Left));
+            for (int c = 0; c < 7; ++c) {
+                const float x = c < 6 ? kFaceX0 + kFaceDX * c : kSumX;
+                cells[static_cast<size_t>(c)] = &Text(s, c < 6 ? "Face" + std::to_string(c + 1) : "Sum", &row, {x, 0},
+                                                      {c < 6 ? 40.0f : 52.0f, 18}, "0", 14, kind == 0);
+                ink.push_back(cells[static_cast<size_t>(c)]);
+            }
+        }
+    }
+    table.sentence = &Text(s, "Sentence", &root, {0, top - 218}, {420, 22}, "", 15);
+    ink.push_back(table.sentence);
+    return table;
+}
+
+}  // namespace
+
+GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneLook& look) {
+    GameExtras out;
+    AudioFX* audio = board.audioFX;
+    SceneObject* uiObj = &ui.gameObject();
+    SceneObject* menu = scene.Find("MainSelectionScreen");
+    SceneObject* controls = scene.Find("GameplayScreen");
+    SceneObject* canvas = menu ? menu->Parent() : nullptr;
+
+    DiceRecord& record = uiObj->AddComponent<DiceRecord>();
+    out.diceRecord = &record;
+    GameWatch& watch = uiObj->AddComponent<GameWatch>();
+    out.watch = &watch;
+    watch.diceRecord = &record;
+    board.gameLogic->traceObserver = &watch;
+    if (SceneObject* play = scene.Find("PlayButton"))
+        if (auto* b = play->GetComponent<engine::UIButton>())
+            b->onClick.push_back([&record, &ui] { record.BeginGame(static_cast<int>(ui.SelectedPlayerCount())); });
+
+    // ---- The dice record panel, over everything else ----
+    SceneObject& panelCanvas = scene.CreateObject("DiceRecordCanvas", canvas ? canvas->Parent() : nullptr);
+    panelCanvas.AddComponent<engine::Canvas>().sortingOrder = 10;
+    SceneObject& panelObj = scene.CreateObject("DiceRecordPanel", &panelCanvas);
+    DiceRecordPanel& panel = panelObj.AddComponent<DiceRecordPanel>();
+    out.dicePanel = &panel;
+    panel.record = &record;
+    panel.ui = &ui;
+    panel.board = board.boardSetup;
+    panel.logic = board.gameLogic;
+    panel.ink = {kInkLight, kInkDark};
+    panel.panelColor = {Color{1, 1, 1, 1}, kPanelDark};
+    // The panel takes every tap that misses its close button, so the screen below stays as it was.
+    panel.background = &Image(scene, "Panel", &panelObj, {0, -4}, {466, 800}, "panel.svg", true);
+    panel.inkTexts.push_back(&Text(scene, "Title", &panelObj, {0, 338}, {400, 40}, "DICE RECORD", 28, true));
+    panel.thisGame = DiceTable(scene, panelObj, "ThisGameTable", 306, "THIS GAME", panel.inkTexts);
+    panel.allGames = DiceTable(scene, panelObj, "AllGamesTable", 58, "ALL GAMES ON THIS MACHINE", panel.inkTexts);
+    panel.inkTexts.push_back(&Text(scene, "RulesLine", &panelObj, {0, -228}, {410, 60}, kDiceRulesLine, 14));
+    engine::UIButton& close = Button(scene, "DiceRecordCloseButton", &panelObj, {0, -316}, 64, "close_button.svg", audio);
+    close.onClick.push_back([&panelObj] { panelObj.SetActive(false); });
+    panelObj.SetActive(false);
+
+    auto opener = [&](SceneObject* parent, const std::string& name, Vec2 pos, float size) {
+        if (!parent) return;
+        engine::UIButton& b = Button(scene, name, parent, pos, size, "dice_record_button.svg", audio);
+        b.onClick.push_back([&panelObj] { panelObj.SetActive(true); });
+    };
+    opener(menu, "DiceRecordButton", {168, -252}, 70);
+    if (menu)
+        look.texts.push_back(&Text(scene, "DiceRecordButtonCaption", menu, {168, -300}, {110, 20}, "Dice record", 14));
+    opener(controls, "GameDiceRecordButton", {-112, 372}, 56);
+    return out;
+}
+
+}  // namespace ludo::app

@@ -1,0 +1,27 @@
+#pragma once
+// The parts of the game scene beyond the classic game: the dice record and its panel.
+#include "app/board_builder.hpp"
+#include "engine/scene.hpp"
+
+namespace ludo {
+class DiceRecord;
+class DiceRecordPanel;
+class GameUI;
+class GameWatch;
+}  // namespace ludo
+
+namespace ludo::app {
+
+class SceneLook;
+
+struct GameExtras {
+    DiceRecord* diceRecord = nullptr;
+    DiceRecordPanel* dicePanel = nullptr;  // on the object "DiceRecordPanel"
+    GameWatch* watch = nullptr;
+};
+
+// Adds them to a game scene whose selection screen ("MainSelectionScreen"), in-game controls
+// ("GameplayScreen") and Play button are built already; `look` gets the captions that follow the theme.
+GameExtras BuildGameExtras(engine::Scene& scene, BoardObjects& board, GameUI& ui, SceneLook& look);
+
+}  // namespace ludo::app

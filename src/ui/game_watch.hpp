@@ -1,0 +1,26 @@
+#pragma once
+// Watches the game being played through the rules engine's observer: each roll goes into the dice
+// record.
+#include <vector>
+
+#include "engine/scene.hpp"
+#include "rules/game_logic.hpp"
+
+namespace ludo {
+
+class DiceRecord;
+
+class GameWatch : public engine::Component, public RollObserver {
+public:
+    DiceRecord* diceRecord = nullptr;
+
+    void OnRoll(int seat, int drawn, int face) override;
+    void OnMovable(int, const std::vector<int>&) override {}
+    void OnMoveStart(int, int, int) override {}
+    void OnMoveEnd(int, int, int) override {}
+    void OnCapture(int, int) override {}
+    void OnNextTurn(int) override {}
+    void OnGameOver() override {}
+};
+
+}  // namespace ludo

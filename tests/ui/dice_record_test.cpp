@@ -1,0 +1,126 @@
+#include "ui/dice_record.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "game_scene_fixture.hpp"
+#include "ui/dice_record_panel.hpp"
+
+namespace ludo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DiceRecordFile : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ludo_dice_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path File() const { return dir / DiceRecord::kFileName; }
+};
+
+TEST_F(DiceRecordFile, CountsPerSeatAndFaceInThisGameAndOverAllGamesAcrossRestarts) {
+    std::int64_t first = 0;
+    {
+        DiceRecord r;
+        r.Open(File());
+        ASSERT_FALSE(r.InMemory());
+        r.BeginGame(2);
+        EXPECT_EQ(r.CurrentGame(), 0);
+        r.Record(0, 3, 6);  // all at home: a 3 drawn shows a six
+        r.Record(0, 6, 6);
+        r.Record(1, 6, 2);  // a third six shown as a 2
+        first = r.CurrentGame();
+        EXPECT_GT(first, 0);
+        r.BeginGame(4);
+        r.Record(0, 3, 3);
+        r.Record(3, 1, 1);
+        const DiceCounts now = r.ThisGame();
+        EXPECT_EQ(now.seats[0].drawn, (FaceCounts{0, 0, 1, 0, 0, 0}));
+        EXPECT_EQ(now.seats[3].shown, (FaceCounts{1, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(now.Rolls(1), 0);
+    }
+    DiceRecord again;
+    again.Open(File());
+    const DiceCounts all = again.AllGames();
+    EXPECT_EQ(all.seats[0].drawn, (FaceCounts{0, 0, 2, 0, 0, 1}));
+    EXPECT_EQ(all.seats[0].shown, (FaceCounts{0, 0, 1, 0, 0, 2}));
+    EXPECT_EQ(all.seats[1].drawn, (FaceCounts{0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(all.seats[1].shown, (FaceCounts{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(all.AllDrawn(), (FaceCounts{1, 0, 2, 0, 0, 2}));
+
+    // A resumed game counts on into its own row; an unknown one, or one of another size, starts anew.
+    EXPECT_FALSE(again.ContinueGame(first, 4));
+    EXPECT_FALSE(again.ContinueGame(first + 100, 2));
+    ASSERT_TRUE(again.ContinueGame(first, 2));
+    again.Record(1, 4, 4);
+    EXPECT_EQ(again.ThisGame().seats[1].drawn, (FaceCounts{0, 0, 0, 1, 0, 1}));
+    EXPECT_EQ(again.CurrentGame(), first);
+}
+
+TEST_F(DiceRecordFile, NumbersOutsideTheDieAndSeatsOutsideTheTableAreNotCounted) {
+    DiceRecord r;
+    r.Open(File());
+    r.BeginGame(4);
+    for (auto [seat, drawn, shown] : {std::tuple{-1, 3, 3}, {4, 3, 3}, {0, 0, 3}, {0, 7, 3}, {0, 3, 0}, {0, 3, 9}})
+        r.Record(seat, drawn, shown);
+    EXPECT_EQ(r.CurrentGame(), 0);
+    EXPECT_EQ(r.AllGames().AllDrawn(), FaceCounts{});
+}
+
+TEST_F(DiceRecordFile, ADamagedFileIsLeftAloneAndTheSessionCountsInMemory) {
+    const std::string junk = "this is not a database, just some bytes a crash or a user left here\n";
+    std::ofstream(File(), std::ios::binary) << junk;
+    engine::LogCapture log;
+    DiceRecord r;
+    r.Open(File());
+    EXPECT_TRUE(r.InMemory());
+    EXPECT_TRUE(log.Contains("Dice record: cannot use"));
+    r.BeginGame(2);
+    r.Record(0, 5, 5);
+    EXPECT_EQ(r.ThisGame().seats[0].drawn[4], 1);
+    std::ifstream in(File(), std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), junk);
+}
+
+// The real scene: every roll reaches the record with its drawn number and its face.
+class DiceRecordInGame : public test::GameSceneFixture {};
+
+TEST_F(DiceRecordInGame, RollsOfTheGameAreRecordedAsDrawnAndShownAndThePanelShowsThem) {
+    DiceRecord& record = *game.extras.diceRecord;
+    EXPECT_TRUE(record.InMemory());  // the headless scene has no storage folder
+    Tap("PlayButton");
+    dev.random.Push({2});  // seat 0 has every piece at home: the 2 drawn shows a six
+    Tap("Dice1");
+    scene.Advance(1.2);
+    EXPECT_EQ(logic.CurrentDiceCount(), 6);
+    const DiceCounts counts = record.ThisGame();
+    EXPECT_EQ(counts.seats[0].drawn, (FaceCounts{0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(counts.seats[0].shown, (FaceCounts{0, 0, 0, 0, 0, 1}));
+
+    Tap("DiceRecordButton");  // hidden with the menu: nothing opens
+    EXPECT_FALSE(Shown("DiceRecordPanel"));
+    Tap("GameDiceRecordButton");
+    ASSERT_TRUE(Shown("DiceRecordPanel"));
+    const DiceRecordPanel& panel = *game.extras.dicePanel;
+    EXPECT_EQ(panel.thisGame.seats[0].drawn[1]->text, "1");
+    EXPECT_EQ(panel.thisGame.seats[0].shown[5]->text, "1");
+    EXPECT_EQ(panel.thisGame.seats[0].drawn[6]->text, "1");
+    EXPECT_FALSE(panel.thisGame.seats[1].drawnRow->ActiveSelf());  // seat 1 has not rolled
+    EXPECT_EQ(panel.thisGame.sentence->text, "too few rolls to judge the dice yet (1 drawn, 30 needed)");
+    Tap("DiceRecordCloseButton");
+    EXPECT_FALSE(Shown("DiceRecordPanel"));
+}
+
+}  // namespace
+}  // namespace ludo
