@@ -8,6 +8,7 @@
 #include "engine/scene.hpp"
 #include "engine/tap.hpp"
 #include "engine/ui.hpp"
+#include "ui/game_ui.hpp"
 
 namespace ludo::app {
 
@@ -97,6 +98,12 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
         if (words.size() != 1) return fail("key needs one key name");
         step.text = words[0];
         for (char& c : step.text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (verb == "roll") {
+        step.kind = K::Roll;
+        std::uint64_t face = 0;
+        if (words.size() != 1 || !Unsigned(words[0], face) || face < 1 || face > 6)
+            return fail("roll needs a face from 1 to 6");
+        step.face = static_cast<int>(face);
     } else if (verb == "screenshot") {
         step.kind = K::Screenshot;
         if (words.size() != 1 || !EndsWithPng(words[0])) return fail("screenshot needs one FILE.png");
@@ -236,6 +243,14 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
             scene_.QueueKey(step.text);
             Frame();
             break;
+        case K::Roll: {
+            // Through the game's own test hook, as its debug buttons do.
+            engine::SceneObject* obj = scene_.Find("GameUI");
+            GameUI* ui = obj ? obj->GetComponent<GameUI>() : nullptr;
+            if (!ui || !ui->GameLogicRef) return "roll needs the game scene";
+            ui->RollDiceWith(step.face);
+            break;
+        }
         case K::Screenshot: {
             std::string error;
             if (!host_.SaveScreenshot(scene_, shots_ / step.text, error)) return "screenshot failed: " + error;

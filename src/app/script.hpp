@@ -7,6 +7,7 @@
 //   tap PlayButton         (the active object of that name, by its UI control or its tap area)
 //   tap 240 700            (reference pixels, top-left origin)
 //   key space
+//   roll 6                 (the next roll of any seat shows this face, 1 to 6)
 //   screenshot menu.png    (under the shots folder)
 //   expect-log Game started
 //   expect-active GameOverPanel
@@ -33,13 +34,14 @@ class SeededRandom;
 namespace ludo::app {
 
 struct ScriptStep {
-    enum class Kind { Scene, Wait, TapName, TapPoint, Key, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
+    enum class Kind { Scene, Wait, TapName, TapPoint, Key, Roll, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
     Kind kind = Kind::Quit;
     int line = 0;         // 1-based line in the file
     std::string text;     // object name, key, file, log text or scene name
     double seconds = 0;   // wait
     engine::Vec2 point;   // tap X Y, reference pixels
     std::uint64_t seed = 0;
+    int face = 0;         // roll
 };
 
 struct Script {

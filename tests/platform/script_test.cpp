@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "app/game_scene.hpp"
 #include "engine/engine.hpp"
+#include "rules/game_logic.hpp"
 
 namespace ludo::app {
 
@@ -32,6 +34,8 @@ TEST(ScriptParse, GoodLines) {
         {"tap 240 700.5", K::TapPoint, "", 0, {240, 700.5f}},
         {"tap Dice1 2", K::TapName, "Dice1 2"},
         {"key Space", K::Key, "space"},
+        {"roll 6", K::Roll, ""},
+        {"roll  1 ", K::Roll, ""},
         {"screenshot menu/first.PNG", K::Screenshot, "menu/first.PNG"},
         {"expect-log Turn of  corner 2 #1", K::ExpectLog, "Turn of  corner 2 #1"},
         {"expect-active GameOverScreen", K::ExpectActive, "GameOverScreen"},
@@ -75,6 +79,11 @@ TEST(ScriptParse, BadLines) {
         {"tap", "tap needs an object name or X Y"},
         {"key", "key needs one key name"},
         {"key left shift", "key needs one key name"},
+        {"roll", "roll needs a face from 1 to 6"},
+        {"roll 0", "roll needs a face from 1 to 6"},
+        {"roll 7", "roll needs a face from 1 to 6"},
+        {"roll 2.5", "roll needs a face from 1 to 6"},
+        {"roll 3 4", "roll needs a face from 1 to 6"},
         {"screenshot", "screenshot needs one FILE.png"},
         {"screenshot shot.jpg", "screenshot needs one FILE.png"},
         {"screenshot a b.png", "screenshot needs one FILE.png"},
@@ -289,6 +298,28 @@ TEST_F(ScriptRunnerTest, HostFailures) {
     host.closeAfter = true;
     EXPECT_EQ(Run("# closed by the user\nwait 1")->Text(), "script:2: the window was closed");
     EXPECT_EQ(host.frames, 1);
+}
+
+TEST_F(ScriptRunnerTest, RollNeedsTheGameScene) {
+    EXPECT_EQ(Run("roll 3")->Text(), "script:1: roll needs the game scene");
+}
+
+TEST(ScriptRoll, ForcesTheNextRollThroughTheGamesTestHook) {
+    engine::HeadlessDevices devices;
+    engine::Scene scene{devices.Get()};
+    const GameSceneObjects game = BuildGameScene(scene);
+    scene.Begin();
+    ScriptLog log{false};
+    struct : ScriptHost {
+        bool ShowFrame(engine::Scene&) override { return true; }
+        bool SaveScreenshot(engine::Scene&, const std::filesystem::path&, std::string&) override { return true; }
+    } host;
+    ScriptError error;
+    auto script = ParseScript("roll 4", error);
+    ScriptRunner runner(scene, host, log, nullptr, "shots");
+    EXPECT_EQ(runner.Run(*script), std::nullopt);
+    EXPECT_TRUE(game.board.gameLogic->isTestingWithWantedDice);
+    EXPECT_EQ(game.board.gameLogic->currentWantedRolledDiceFaceCount, 4);
 }
 
 TEST_F(ScriptRunnerTest, SeedWithoutARandomSourceFails) {

@@ -58,7 +58,7 @@ TEST_F(GameScene, HomeKeepsTheChoicesAndLeavesNothingOfTheGameRunning) {
     Tap("PlayersThree");
     Tap("ColorGreen");
     Tap("PlayButton");
-    Tap("TestRoll6");
+    ui.RollDiceWith(6);
     EXPECT_EQ(Tap("Dice1"), "area:Dice1");
     scene.Advance(1.2);  // rolled, four pieces highlighted
     Tap("Piece01");
@@ -88,10 +88,25 @@ TEST_F(GameScene, HomeKeepsTheChoicesAndLeavesNothingOfTheGameRunning) {
     EXPECT_EQ(logic.GlobalPieces().size(), 12u);
 }
 
-TEST_F(GameScene, TestButtonForcesExactlyOneRoll) {
+TEST_F(GameScene, OnlyADebugBuildHasButtonsThatForceTheDice) {
+    Tap("PlayButton");
+    // Where the debug buttons sit: the top-left corner of the in-game screen.
+    scene.Tap({3, 3});
+    scene.Tap({3, 14});
+#ifdef NDEBUG
+    EXPECT_EQ(scene.Find("TestRoll1"), nullptr);
+    EXPECT_FALSE(logic.isTestingWithWantedDice);
+#else
+    EXPECT_EQ(Tap("TestRoll3"), "ui:TestRoll3");
+    EXPECT_TRUE(logic.isTestingWithWantedDice);
+    EXPECT_EQ(logic.currentWantedRolledDiceFaceCount, 3);
+#endif
+}
+
+TEST_F(GameScene, TheTestHookForcesExactlyOneRoll) {
     Tap("PlayersFour");
     Tap("PlayButton");
-    Tap("TestRoll4");
+    ui.RollDiceWith(4);
     dev.random.Push({6, 6, 6});
     Tap("Dice1");
     EXPECT_EQ(logic.CurrentDiceCount(), 4);

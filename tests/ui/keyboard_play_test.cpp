@@ -22,13 +22,13 @@ TEST_F(Keyboard, SpaceAndEnterRollTheLitDieOnlyWhileItWaitsForItsPlayer) {
 TEST_F(Keyboard, TheBotsDieIsNeverRolledByAKey) {
     Tap("ModeBot");
     Tap("PlayButton");
-    Tap("TestRoll6");
+    ui.RollDiceWith(6);
     Key("space");
     scene.Advance(1.2);
     Key("1");  // Piece00 leaves home; the six gives another roll
     scene.Advance(1.0);
     ASSERT_TRUE(DieTappable(1));
-    Tap("TestRoll2");
+    ui.RollDiceWith(2);
     Key("space");
     scene.Advance(2.4);  // the two steps, then the bot's turn: its die rolls by itself
     ASSERT_EQ(logic.TurnIndex(), 1);
@@ -41,7 +41,7 @@ TEST_F(Keyboard, TheBotsDieIsNeverRolledByAKey) {
 
 TEST_F(Keyboard, NumberKeysChooseAmongTheHighlightedPiecesInPieceOrder) {
     Tap("PlayButton");
-    Tap("TestRoll6");
+    ui.RollDiceWith(6);
     Key("space");
     scene.Advance(1.2);
     for (const char* name : {"Piece00", "Piece01", "Piece02", "Piece03"})
