@@ -7,6 +7,7 @@
 #include "board/game_board_setup.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/audio_fx.hpp"
+#include "ui/bot_level_choice.hpp"
 #include "ui/dice_record.hpp"
 #include "ui/dice_record_panel.hpp"
 #include "ui/game_ui.hpp"
@@ -110,6 +111,42 @@ DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string
     return table;
 }
 
+// Easy, Normal and Hard as three text toggles beside the game-mode tiles, shown while WithBot is on.
+BotLevelChoice& BuildBotLevelChoice(Scene& s, SceneObject& menu, GameUI& ui, SceneLook& look, AudioFX* audio) {
+    BotLevelChoice& choice = ui.gameObject().AddComponent<BotLevelChoice>();
+    SceneObject& g = s.CreateObject("BotLevelGroup", &menu);
+    g.localPosition = {170, 206, 0};
+    auto& group = g.AddComponent<engine::ToggleGroup>();
+    choice.group = &g;
+    look.texts.push_back(&Text(s, "Caption", &g, {0, 50}, {120, 20}, "BOT LEVEL", 13, true));
+    for (int i = 0; i < 3; ++i) {
+        const BotLevel level = static_cast<BotLevel>(i);
+        SceneObject& o = Rect(s, std::string("BotLevel") + BotLevelName(level), &g, {0, 26.0f - 26.0f * i}, {96, 24});
+        auto& toggle = o.AddComponent<engine::UIToggle>();
+        toggle.group = &group;
+        group.toggles.push_back(&toggle);
+        Image(s, "Tile", &o, {0, 0}, {96, 24}, "pill.svg").color = Hex(0xDDE3E8);
+        engine::UIImage& on = Image(s, o.Name() + "On", &o, {0, 0}, {96, 24}, "pill.svg");
+        on.color = Hex(0xFFC94A);
+        toggle.checkmark = &on.gameObject();
+        engine::UIText& label = Text(s, "Label", &o, {0, 1}, {90, 20}, BotLevelName(level), 14, true);
+        label.color = Hex(0x263238);
+        choice.toggles[static_cast<size_t>(i)] = &toggle;
+        toggle.onValueChanged.push_back([&choice, audio](engine::UIToggle& t) {
+            choice.OnValueChangedBotLevelToggle(t);
+            if (t.IsOn() && audio) audio->ToggleSelectionChange();
+        });
+    }
+    for (const char* mode : {"ModeLocal", "ModeBot"})
+        if (SceneObject* m = s.Find(mode))
+            if (auto* t = m->GetComponent<engine::UIToggle>())
+                t->onValueChanged.push_back([&choice, &ui](engine::UIToggle& on) {
+                    if (on.IsOn()) choice.ShowFor(ui.SelectedGameType());
+                });
+    g.SetActive(ui.SelectedGameType() == GameType::WithBot);
+    return choice;
+}
+
 }  // namespace
 
 GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneLook& look) {
@@ -161,6 +198,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     if (menu)
         look.texts.push_back(&Text(scene, "DiceRecordButtonCaption", menu, {168, -300}, {110, 20}, "Dice record", 14));
     opener(controls, "GameDiceRecordButton", {-112, 372}, 56);
+    if (menu) out.botLevels = &BuildBotLevelChoice(scene, *menu, ui, look, audio);
     return out;
 }
 

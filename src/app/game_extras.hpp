@@ -1,9 +1,10 @@
 #pragma once
-// The parts of the game scene beyond the classic game: the dice record and its panel.
+// The parts of the game scene beyond the classic game: the dice record and its panel, the bot level.
 #include "app/board_builder.hpp"
 #include "engine/scene.hpp"
 
 namespace ludo {
+class BotLevelChoice;
 class DiceRecord;
 class DiceRecordPanel;
 class GameUI;
@@ -18,6 +19,7 @@ struct GameExtras {
     DiceRecord* diceRecord = nullptr;
     DiceRecordPanel* dicePanel = nullptr;  // on the object "DiceRecordPanel"
     GameWatch* watch = nullptr;
+    BotLevelChoice* botLevels = nullptr;  // on the selection screen
 };
 
 // Adds them to a game scene whose selection screen ("MainSelectionScreen"), in-game controls

@@ -76,7 +76,7 @@ void DiceRecord::Close() {
 
 void DiceRecord::Awake() {
     const engine::IStorage* storage = scene().devices().storage;
-    Open(storage ? storage->Folder() / kFileName : std::filesystem::path());
+    Open(storage && !storage->Folder().empty() ? storage->Folder() / kFileName : std::filesystem::path());
 }
 
 bool DiceRecord::Exec(const char* sql) {
@@ -90,11 +90,19 @@ void DiceRecord::Open(const std::filesystem::path& file) {
     Close();
     game_ = 0;
     if (!file.empty()) {
+        // The storage folder is made with the first file written to it; the record may come first.
+        std::error_code ec;
+        if (file.has_parent_path() && !std::filesystem::exists(file.parent_path(), ec)) {
+            std::filesystem::create_directories(file.parent_path(), ec);
+            std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, ec);
+        }
         const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         // WAL with normal syncing: a roll's commit does not wait for the disk, and a crash loses at
         // most the last rolls, never the file.
         if (rc == SQLITE_OK && Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") && Exec(kSchema)) {
             inMemory_ = false;
+            // Private to the user, like every file of the storage folder (SQLite's side files follow it).
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
             return;
         }
         engine::Log("Dice record: cannot use " + file.string() + " (" + (db_ ? sqlite3_errmsg(db_) : "no memory") +
