@@ -163,6 +163,22 @@ void Scene::Begin() {
     begun_ = true;
     wakePending_ = false;
     Wake(*root_);
+    // A handler may unsubscribe itself or another while the notification runs.
+    const auto handlers = sceneLoaded_;
+    for (const auto& [id, handler] : handlers) {
+        const bool still = std::any_of(sceneLoaded_.begin(), sceneLoaded_.end(),
+                                       [id = id](const auto& h) { return h.first == id; });
+        if (still) handler(*this, LoadSceneMode::Single);
+    }
+}
+
+int Scene::SubscribeSceneLoaded(SceneLoadedHandler handler) {
+    sceneLoaded_.emplace_back(++lastSceneLoadedId_, std::move(handler));
+    return lastSceneLoadedId_;
+}
+
+void Scene::UnsubscribeSceneLoaded(int id) {
+    std::erase_if(sceneLoaded_, [id](const auto& h) { return h.first == id; });
 }
 
 void Scene::DestroyTree(SceneObject& obj) {

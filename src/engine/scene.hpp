@@ -149,6 +149,9 @@ private:
     int liveTweens_ = 0;  // kept by Tweens, so that asking whether an object is tweening scans nothing
 };
 
+// How a scene was loaded: the only scene of the run, or added to one already running.
+enum class LoadSceneMode { Single, Additive };
+
 // Creating from a template: a function that builds the object (and its children and components)
 // under the given parent. The scene calls it and then wakes the new components.
 using ObjectTemplate = std::function<SceneObject&(Scene& scene, SceneObject* parent)>;
@@ -188,8 +191,14 @@ public:
     // The first object with this name, depth first; with activeOnly, only objects active in the hierarchy.
     SceneObject* Find(const std::string& name, bool activeOnly = false) const;
 
-    // Wakes every component (Awake, then OnEnable for active objects). Start hooks run in the next step.
+    // Wakes every component (Awake, then OnEnable for active objects), then raises the scene-loaded
+    // notification. Start hooks run in the next step.
     void Begin();
+    // The scene-loaded notification: handlers subscribed by then (in OnEnable, say) are called once,
+    // at the end of Begin, in subscription order.
+    using SceneLoadedHandler = std::function<void(Scene&, LoadSceneMode)>;
+    int SubscribeSceneLoaded(SceneLoadedHandler handler);
+    void UnsubscribeSceneLoaded(int id);
     bool Begun() const { return begun_; }
 
     // Clock.
@@ -257,6 +266,8 @@ private:
     Tweens tweens_;
     std::unique_ptr<SceneObject> root_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;
+    std::vector<std::pair<int, SceneLoadedHandler>> sceneLoaded_;
+    int lastSceneLoadedId_ = 0;
     // Declared last so that routines end before the objects their locals may point at.
     Scheduler scheduler_;
     std::vector<Vec2> pendingTaps_;

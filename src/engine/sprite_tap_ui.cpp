@@ -64,6 +64,19 @@ bool UIRect::Contains(Vec2 canvasPoint) const {
     return std::fabs(local.x) <= size.x / 2 && std::fabs(local.y) <= size.y / 2;
 }
 
+Camera* MainCamera(const Scene& scene) { return scene.Root().GetComponentInChildren<Camera>(); }
+
+void VerticalLayout::Arrange() {
+    float y = top;
+    for (const auto& child : gameObject().Children()) {
+        if (!child->ActiveSelf() || child->IsDestroyed()) continue;
+        const auto* rect = child->GetComponent<UIRect>();
+        const float h = rect ? rect->size.y : 0;
+        child->localPosition.y = y - h / 2;
+        y -= h + spacing;
+    }
+}
+
 Vec2 UIRect::CentreCanvas() const { return CanvasMatrix(gameObject()).Translation(); }
 
 namespace {

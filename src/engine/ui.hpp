@@ -12,9 +12,16 @@
 
 namespace engine {
 
+// The view of the world. The game has one, fixed (engine/view.hpp); canvases name it as theirs.
+class Camera : public Component {};
+
+// The first camera of the scene, depth first; nullptr when it has none.
+Camera* MainCamera(const Scene& scene);
+
 class Canvas : public Component {
 public:
     int sortingOrder = 0;  // canvases with a higher order draw on top and get taps first
+    Camera* worldCamera = nullptr;
 };
 
 class UIRect : public Component {
@@ -23,6 +30,17 @@ public:
     // Whether a canvas point (reference pixels, centre origin, y up) falls inside the rectangle.
     bool Contains(Vec2 canvasPoint) const;
     Vec2 CentreCanvas() const;
+};
+
+// Stacks the active children of its object from `top` (reference pixels above the object's centre)
+// downwards, each by its rectangle's height and `spacing` apart; a child keeps its own x. Runs every
+// frame step, so items added or shown are in place before the frame is drawn.
+class VerticalLayout : public Component {
+public:
+    float top = 0;      // reference pixels
+    float spacing = 0;  // reference pixels between two children
+    void Update() override { Arrange(); }
+    void Arrange();
 };
 
 class UIImage : public Component {

@@ -51,6 +51,36 @@ TEST_F(SceneTest, BeginWakesEveryComponentAndStartRunsOnceBeforeTheFirstUpdate) 
     EXPECT_EQ(Take(), (Events{"Off:OnEnable", "Off:Start", "A:Update", "Off:Update"}));
 }
 
+// A component that hears of the scene's load from OnEnable on, as the services component does.
+class LoadListener : public Component {
+public:
+    explicit LoadListener(Events& events) : events_(events) {}
+    void OnEnable() override {
+        id_ = scene().SubscribeSceneLoaded([this](Scene& s, LoadSceneMode mode) {
+            events_.push_back(s.Name() + (mode == LoadSceneMode::Single ? ":Loaded" : ":Added"));
+        });
+    }
+    void OnDisable() override { scene().UnsubscribeSceneLoaded(id_); }
+
+private:
+    Events& events_;
+    int id_ = 0;
+};
+
+TEST_F(SceneTest, TheSceneLoadedNotificationComesOnceAfterEveryComponentWokeAndOnlyToSubscribers) {
+    Add(scene.CreateObject("A"));
+    scene.CreateObject("Listener").AddComponent<LoadListener>(events);
+    SceneObject& off = scene.CreateObject("OffListener");
+    off.AddComponent<LoadListener>(events);
+    off.SetActive(false);  // never enabled, so never subscribed
+    scene.Begin();
+    EXPECT_EQ(Take(), (Events{"A:Awake", "A:OnEnable", "Game:Loaded"}));
+    scene.Step(0.1);
+    off.SetActive(true);
+    scene.Step(0.1);
+    EXPECT_EQ(Take(), (Events{"A:Start", "A:Update", "A:Update"}));
+}
+
 TEST_F(SceneTest, TogglingAParentEnablesAndDisablesOnlyChildrenThatAreActiveThemselves) {
     SceneObject& parent = scene.CreateObject("P");
     SceneObject& child = scene.CreateObject("C", &parent);

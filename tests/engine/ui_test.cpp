@@ -136,5 +136,41 @@ TEST(ToggleGroupTest, AToggleThatOnlyNamesItsGroupStillJoinsIt) {
     EXPECT_FALSE(a.IsOn());
 }
 
+// ---- Vertical layout -------------------------------------------------------------------------
+
+TEST(VerticalLayoutTest, StacksActiveChildrenFromTheTopByTheirHeightsAndKeepsTheirX) {
+    Scene scene;
+    SceneObject& list = scene.CreateObject("List");
+    auto& layout = list.AddComponent<VerticalLayout>();
+    layout.top = 200;
+    layout.spacing = 10;
+    std::vector<SceneObject*> items;
+    for (float h : {100.0f, 50.0f, 80.0f}) {
+        SceneObject& item = scene.CreateObject("Item", &list);
+        item.AddComponent<UIRect>().size = {300, h};
+        item.localPosition = {17, -999, 0};
+        items.push_back(&item);
+    }
+    items[1]->SetActive(false);  // a hidden item takes no room
+    scene.Begin();
+    scene.Step(0.1);
+    EXPECT_FLOAT_EQ(items[0]->localPosition.y, 150);
+    EXPECT_FLOAT_EQ(items[2]->localPosition.y, 50);  // 200 - 100 - 10 - 40
+    EXPECT_FLOAT_EQ(items[2]->localPosition.x, 17);
+    items[1]->SetActive(true);
+    scene.Step(0.1);
+    EXPECT_FLOAT_EQ(items[1]->localPosition.y, 65);
+    EXPECT_FLOAT_EQ(items[2]->localPosition.y, -10);
+}
+
+TEST(CameraTest, TheMainCameraIsTheFirstCameraOfTheScene) {
+    Scene scene;
+    EXPECT_EQ(MainCamera(scene), nullptr);
+    scene.CreateObject("Canvas").AddComponent<Canvas>();
+    auto& first = scene.CreateObject("Main Camera").AddComponent<Camera>();
+    scene.CreateObject("Other").AddComponent<Camera>();
+    EXPECT_EQ(MainCamera(scene), &first);
+}
+
 }  // namespace
 }  // namespace engine
