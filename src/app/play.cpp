@@ -150,6 +150,8 @@ int RunPlay(const std::vector<std::string>& args) {
     platform::FrontendOptions frontendOptions;
     frontendOptions.headless = options.headless;
     frontendOptions.assetsRoot = root / "assets";
+    const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
+    if (!paths.dataDir.empty()) frontendOptions.pixelCacheFolder = paths.dataDir / "pictures";
     const double openStart = MillisecondsSince(kProgramStart);
     auto frontend = platform::Frontend::Open(frontendOptions, &error);
     const double opened = MillisecondsSince(kProgramStart);
@@ -158,7 +160,6 @@ int RunPlay(const std::vector<std::string>& args) {
         return 1;
     }
 
-    const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
     // Without a home folder nothing is kept past this run, rather than kept somewhere shared.
     if (paths.configDir.empty()) engine::Log("No home folder was found: preferences and data last for this run only");
     std::optional<engine::FilePrefs> filePrefs;

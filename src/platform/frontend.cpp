@@ -82,7 +82,7 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
     if (TTF_Init() != 0) engine::Log(std::string("Cannot start SDL_ttf: ") + TTF_GetError());
     f->audio_ = OpenAudio(!headless);
     f->renderer_ = std::make_unique<Renderer>(
-        f->sdl_, RendererOptions{options.assetsRoot, options.regularFont, options.boldFont});
+        f->sdl_, RendererOptions{options.assetsRoot, options.regularFont, options.boldFont, options.pixelCacheFolder});
     f->lastPresent_ = SDL_GetTicks64();
     return f;
 }

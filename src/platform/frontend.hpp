@@ -24,6 +24,7 @@ struct FrontendOptions {
     int width = 540;        // window size in points, or the off-screen size in pixels
     int height = 960;
     std::filesystem::path assetsRoot;  // the folder art paths are relative to
+    std::filesystem::path pixelCacheFolder;  // rasterised art kept between runs; empty: not kept
     std::string regularFont, boldFont;  // empty: found through fontconfig
     std::string title = "Ludo";
 };

@@ -25,10 +25,14 @@ bool EndsWith(const std::string& s, const char* suffix) {
 }
 }  // namespace
 
-ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path assetsRoot)
-    : renderer_(renderer), root_(std::move(assetsRoot)) {}
+ImageCache::ImageCache(SDL_Renderer* renderer, std::filesystem::path assetsRoot,
+                       std::filesystem::path pixelCacheFolder)
+    : renderer_(renderer), root_(std::move(assetsRoot)), pixelCache_(std::move(pixelCacheFolder)) {}
 
-ImageCache::~ImageCache() = default;
+ImageCache::~ImageCache() {
+    // Pictures made one by one since the last frame are kept too.
+    pixelCache_.WriteKept();
+}
 
 void ImageCache::Fail(Picture& p, const std::string& image, const std::string& why) {
     p.failed = true;
@@ -150,11 +154,20 @@ SDL_Surface* Rasterise(const std::string& bytes, bool svg, PixelSize size, std::
 }
 }  // namespace
 
+SDL_Surface* ImageCache::Produce(const Picture& p, PixelSize size, std::uint32_t tint, std::string& error) {
+    if (!pixelCache_.Enabled()) return Rasterise(p.bytes, true, size, tint, error);
+    const std::string key = PixelCache::Key(p.bytes, size, tint);
+    if (SDL_Surface* kept = pixelCache_.Load(key, size)) return kept;
+    SDL_Surface* surface = Rasterise(p.bytes, true, size, tint, error);
+    pixelCache_.Keep(key, surface);
+    return surface;
+}
+
 SDL_Texture* ImageCache::Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint,
                               SDL_Surface* made) {
     ++rasterisations_;
     std::string error;
-    SDL_Surface* surface = made ? made : Rasterise(p.bytes, p.svg, size, tint, error);
+    SDL_Surface* surface = made ? made : p.svg ? Produce(p, size, tint, error) : Rasterise(p.bytes, false, size, tint, error);
     if (!surface) {
         Fail(p, image, "cannot be read (" + error + ")");
         return nullptr;
@@ -188,13 +201,16 @@ void ImageCache::Prepare(const std::vector<Request>& requests, std::uint64_t fra
         });
         if (!duplicate) jobs.push_back({&p, &r, size});
     }
-    const unsigned threads = std::min<unsigned>(4, std::max(1u, std::thread::hardware_concurrency()));
-    if (jobs.size() < 4 || threads < 2) return;  // not worth the threads; Get makes them one by one
+    const unsigned threads = std::min<unsigned>(8, std::max(1u, std::thread::hardware_concurrency()));
+    if (jobs.size() < 4 || threads < 2) {  // not worth the threads; Get makes them one by one
+        pixelCache_.WriteKept();
+        return;
+    }
     std::atomic<size_t> next{0};
     auto work = [&] {
         std::string error;
         for (size_t i = next++; i < jobs.size(); i = next++)
-            jobs[i].surface = Rasterise(jobs[i].picture->bytes, true, jobs[i].size, jobs[i].request->tint, error);
+            jobs[i].surface = Produce(*jobs[i].picture, jobs[i].size, jobs[i].request->tint, error);
     };
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
@@ -206,6 +222,7 @@ void ImageCache::Prepare(const std::vector<Request>& requests, std::uint64_t fra
         if (SDL_Texture* t = Make(*j.picture, j.request->image, j.size, j.request->tint, j.surface))
             j.picture->sizes.Add(j.size, j.request->tint, t, frame);
     }
+    pixelCache_.WriteKept();
 }
 
 ImageCache::Found ImageCache::Get(const std::string& image, PixelSize size, std::uint32_t tint, std::uint64_t frame) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/pixel_cache.hpp"
 #include "platform/texture_sizes.hpp"
 
 namespace ludo::platform {
@@ -17,8 +18,9 @@ inline constexpr const char* kPlaceholderImage = "art/placeholder.svg";
 
 class ImageCache {
 public:
-    // `assetsRoot` is the folder the images' paths are relative to (the game's assets/).
-    ImageCache(SDL_Renderer* renderer, std::filesystem::path assetsRoot);
+    // `assetsRoot` is the folder the images' paths are relative to (the game's assets/); rasterised
+    // pictures are kept in `pixelCacheFolder` for the next start (empty: not kept).
+    ImageCache(SDL_Renderer* renderer, std::filesystem::path assetsRoot, std::filesystem::path pixelCacheFolder = {});
     ~ImageCache();
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
@@ -59,11 +61,15 @@ private:
     SDL_Texture* Make(Picture& p, const std::string& image, PixelSize size, std::uint32_t tint,
                       SDL_Surface* made = nullptr);
     void Fail(Picture& p, const std::string& image, const std::string& why);
+    // An SVG's pixels at `size` and `tint`: from the pixel cache, else rasterised (and kept for it).
+    // Safe on any thread.
+    SDL_Surface* Produce(const Picture& p, PixelSize size, std::uint32_t tint, std::string& error);
 
     SDL_Renderer* renderer_;
     std::filesystem::path root_;
     std::unordered_map<std::string, Picture> pictures_;
     int rasterisations_ = 0;
+    PixelCache pixelCache_;
 };
 
 }  // namespace ludo::platform

@@ -35,7 +35,7 @@ Placement PlaceOnOutput(const engine::Transform2D& t, const Letterbox& lb) {
 Renderer::Renderer(SDL_Renderer* renderer, RendererOptions options)
     : renderer_(renderer),
       options_(std::move(options)),
-      images_(renderer, options_.assetsRoot),
+      images_(renderer, options_.assetsRoot, options_.pixelCacheFolder),
       texts_(renderer, options_.regularFont, options_.boldFont) {
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_FillRect(s, nullptr, 0xFFFFFFFF);

@@ -20,6 +20,7 @@ struct RendererOptions {
     std::filesystem::path assetsRoot;  // the folder art paths are relative to
     std::string regularFont;           // font files; empty: found through fontconfig
     std::string boldFont;
+    std::filesystem::path pixelCacheFolder;  // rasterised art kept between runs; empty: not kept
     engine::Color background = engine::Color::FromHex(0x2B3A4AFF);  // behind the canvas
     engine::Color bars{0, 0, 0, 1};                                 // the letterbox bars
 };

@@ -10,9 +10,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/engine.hpp"
 #include "platform/frontend.hpp"
+#include "platform/pixel_cache.hpp"
 
 namespace ludo::platform {
 namespace {
@@ -90,6 +92,39 @@ TEST_F(RenderTest, TintMultipliesTheArt) {
     EXPECT_EQ(At({-100, 0}), (Rgb{51, 153, 255}));
     EXPECT_EQ(At({100, 0}), (Rgb{128, 128, 128}));  // half see-through over black
     EXPECT_EQ(At({0, 0}), (Rgb{0, 0, 0}));
+}
+
+// Art kept from an earlier run is drawn from the kept pixels; a changed picture is rasterised anew.
+TEST_F(RenderTest, KeptPixelsStandInForRasterisingUntilThePictureChanges) {
+    const fs::path kept = dir / "kept";
+    RendererOptions options;
+    options.pixelCacheFolder = kept;
+    Make(options).Draw({Sprite("art/white.svg", {0, 0}, 0, 80)});
+    renderer.reset();  // waits for the kept pixels to be written
+    ASSERT_FALSE(fs::is_empty(kept));
+    // Paint the kept pixels green and draw in a new renderer: the kept pixels are what shows.
+    for (const auto& e : fs::directory_iterator(kept)) {
+        std::string bytes;
+        {
+            std::ifstream in(e.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const size_t w = *reinterpret_cast<const Uint32*>(&bytes[8]), h = *reinterpret_cast<const Uint32*>(&bytes[12]);
+        ASSERT_EQ(bytes.size(), 24 + w * h * 4);
+        PixelCache planted(kept);
+        SDL_Surface* green = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(green, nullptr, 0xFF00C800);
+        planted.Keep(e.path().filename().string(), green);
+        SDL_FreeSurface(green);
+        planted.WriteKept();
+    }
+    Make(options).Draw({Sprite("art/white.svg", {0, 0}, 0, 80)});
+    EXPECT_EQ(At({0, 0}), (Rgb{0, 200, 0}));
+    renderer.reset();
+    Write("art/white.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#fefefe"/></svg>)");
+    Make(options).Draw({Sprite("art/white.svg", {0, 0}, 0, 80)});
+    EXPECT_EQ(At({0, 0}), (Rgb{254, 254, 254}));
 }
 
 TEST_F(RenderTest, PngArtIsScaledToItsBox) {
