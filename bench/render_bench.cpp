@@ -87,7 +87,7 @@ struct Offscreen {
         TTF_Quit();
     }
     static ludo::platform::RendererOptions Options() {
-        return {engine::FolderResources::FindRoot("/proc/self/exe") / "assets", {}, {}};
+        return {engine::FolderResources::FindRoot("/proc/self/exe") / "assets", {}, {}, {}};
     }
 };
 
