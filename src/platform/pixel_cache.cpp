@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/devices.hpp"
+#include "engine/safe_file.hpp"
 
 namespace ludo::platform {
 
@@ -143,6 +143,7 @@ void PixelCache::WriteKept() {
         }
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
+        engine::RemoveStaleTemporaryFiles(folder_);  // left by a run killed while writing
         for (const auto& [name, bytes] : entries) engine::WriteFileAtomically(folder_ / name, bytes);
         // Oldest entries go first once the folder is over its cap.
         struct Entry {
