@@ -16,6 +16,7 @@
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
+#include "online/clients/services_settings.hpp"
 #include "platform/frontend.hpp"
 
 namespace ludo::app {
@@ -36,7 +37,8 @@ double ThreadCpuMilliseconds() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-constexpr const char* kUsage = "[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing]";
+const std::string kUsage = std::string("[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing] ") +
+                          kServicesFlagsUsage;
 
 struct PlayOptions {
     bool headless = false;
@@ -45,6 +47,7 @@ struct PlayOptions {
     std::string script;
     std::filesystem::path shots = "shots";
     std::optional<std::uint64_t> seed;
+    ServicesFlags services;
 };
 
 bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
@@ -59,7 +62,10 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
             return true;
         };
         std::string v;
-        if (a == "--headless") {
+        if (TakeServicesFlag(args, i, o.services, error)) {
+            if (!error.empty()) return false;
+            --i;  // past the flag and its value once the loop steps
+        } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--gallery") {
             o.gallery = true;
@@ -112,7 +118,7 @@ int RunPlay(const std::vector<std::string>& args) {
     PlayOptions options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
-        std::fprintf(stderr, "ludo: %s\nusage: ludo %s\n", error.c_str(), kUsage);
+        std::fprintf(stderr, "ludo: %s\nusage: ludo %s\n", error.c_str(), kUsage.c_str());
         return 2;
     }
 
@@ -166,6 +172,7 @@ int RunPlay(const std::vector<std::string>& args) {
     engine::MemoryPrefs memoryPrefs;
     if (!paths.configDir.empty()) filePrefs.emplace(paths.configDir / "prefs.json");
     engine::FolderStorage storage(paths.dataDir);
+    SetLaunchServicesSettings(LoadServicesSettings(paths, options.services));
     engine::FolderResources resources(root);
     const std::uint64_t seed = options.seed ? *options.seed
                                             : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
@@ -230,7 +237,7 @@ int RunPlay(const std::vector<std::string>& args) {
     return status;
 }
 
-CommandRegistration registration{{"play", std::string("play ") + kUsage, RunPlay}};
+CommandRegistration registration{{"play", "play " + kUsage, RunPlay}};
 
 }  // namespace
 

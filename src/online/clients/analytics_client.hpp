@@ -8,7 +8,10 @@ namespace ludo {
 class IAnalyticsClient {
 public:
     virtual ~IAnalyticsClient() = default;
+    // Collection is on until switched off; while off, events are dropped.
     virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
+    // Logs an event with no parameters (main thread). The queue form has written it to its database
+    // before this returns, so a killed app loses nothing; its sender posts it later.
     virtual void LogEvent(const std::string& name) = 0;
 };
 

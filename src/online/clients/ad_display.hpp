@@ -1,0 +1,56 @@
+#pragma once
+// The advertisements the ad client draws itself, as engine UI objects on a canvas of its own above
+// the game's: a banner strip at the bottom of the 480 x 854 canvas and a full-screen interstitial
+// with a close button. Main thread only.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "online/clients/ad_client.hpp"
+#include "online/clients/worker.hpp"
+
+namespace engine {
+class ILinkOpener;
+class Scene;
+class SceneObject;
+}  // namespace engine
+
+namespace ludo::clients {
+
+struct AdCreative {
+    std::string headline;
+    std::string body;
+    std::string link;  // opened by a tap on the advertisement (http or https only)
+};
+
+enum class AdKind { Banner, Interstitial };
+
+// Where creatives come from: `done` runs once, on the main thread, with the creative or a message.
+using CreativeSource = std::function<void(AdKind kind, const std::string& unitId, const AdRequest& request,
+                                          std::function<void(std::optional<AdCreative>, std::string message)> done)>;
+
+// What the views of one client share: the scene they draw in and the canvas they draw on, which
+// goes when the scene does.
+struct AdScreen : std::enable_shared_from_this<AdScreen> {
+    engine::Scene* scene = nullptr;
+    engine::ILinkOpener* links = nullptr;
+    engine::MainThreadQueue* mainThread = nullptr;
+    engine::SceneObject* canvas = nullptr;  // made on first use
+    bool sceneGone = false;
+    engine::SceneObject* Canvas();
+};
+
+// Names of the drawn objects, for scripts that tap them.
+inline constexpr const char* kAdCanvasName = "AdCanvas";
+inline constexpr const char* kAdBannerName = "AdBanner";
+inline constexpr const char* kAdInterstitialName = "AdInterstitial";
+inline constexpr const char* kAdInterstitialCreativeName = "AdInterstitialCreative";
+inline constexpr const char* kAdInterstitialCloseName = "AdInterstitialClose";
+
+std::unique_ptr<IBannerView> MakeBannerView(std::shared_ptr<AdScreen> screen, CreativeSource source, std::string unitId,
+                                            AdSize size, AdPosition position);
+std::unique_ptr<IInterstitialAd> MakeInterstitialAd(std::shared_ptr<AdScreen> screen, CreativeSource source,
+                                                    std::string unitId);
+
+}  // namespace ludo::clients

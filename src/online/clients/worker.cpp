@@ -1,0 +1,73 @@
+#include "online/clients/worker.hpp"
+
+#include "engine/devices.hpp"
+
+namespace ludo::clients {
+
+MainThreadPoster::MainThreadPoster(engine::MainThreadQueue* queue) : queue_(queue), alive_(std::make_shared<bool>(true)) {}
+
+MainThreadPoster::~MainThreadPoster() { *alive_ = false; }
+
+void MainThreadPoster::Post(std::function<void()> fn) const {
+    if (!queue_) return;
+    queue_->Post([alive = alive_, fn = std::move(fn)] {
+        if (*alive) fn();
+    });
+}
+
+Worker::Worker(int threads) : maxThreads_(threads < 1 ? 1 : threads) {}
+
+Worker::~Worker() { Stop(); }
+
+void Worker::Run(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    if (Stopping()) return;
+    jobs_.push_back(std::move(job));
+    if (idle_ == 0 && static_cast<int>(threads_.size()) < maxThreads_)
+        threads_.emplace_back([this] { Loop(); });
+    else
+        wake_.notify_one();
+}
+
+int Worker::AddStopHook(std::function<void()> hook) {
+    std::lock_guard lock(mutex_);
+    stopHooks_.emplace_back(++lastHook_, std::move(hook));
+    return lastHook_;
+}
+
+void Worker::RemoveStopHook(int id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(stopHooks_, [id](const auto& h) { return h.first == id; });
+}
+
+void Worker::Stop() {
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_.exchange(true)) return;
+        jobs_.clear();
+        // Hooks run under the lock, so a job cannot remove its hook (and free what it points at)
+        // while the hook runs.
+        for (auto& [id, hook] : stopHooks_) hook();
+        threads.swap(threads_);
+    }
+    wake_.notify_all();
+    for (auto& t : threads) t.join();
+}
+
+void Worker::Loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        ++idle_;
+        wake_.wait(lock, [this] { return Stopping() || !jobs_.empty(); });
+        --idle_;
+        if (Stopping()) return;
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job();
+        lock.lock();
+    }
+}
+
+}  // namespace ludo::clients
