@@ -11,7 +11,11 @@
 #include "ui/dice_record.hpp"
 #include "ui/dice_record_panel.hpp"
 #include "ui/game_ui.hpp"
+#include "ui/game_save.hpp"
 #include "ui/game_watch.hpp"
+#include "ui/skip_to_results.hpp"
+#include "board_data/positions.hpp"
+#include "ui/toggles.hpp"
 
 namespace ludo::app {
 
@@ -199,6 +203,79 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
         look.texts.push_back(&Text(scene, "DiceRecordButtonCaption", menu, {168, -300}, {110, 20}, "Dice record", 14));
     opener(controls, "GameDiceRecordButton", {-112, 372}, 56);
     if (menu) out.botLevels = &BuildBotLevelChoice(scene, *menu, ui, look, audio);
+
+    // ---- Save and resume ----
+    GameSave& save = uiObj->AddComponent<GameSave>();
+    out.save = &save;
+    watch.save = &save;
+    save.logic = board.gameLogic;
+    save.ui = &ui;
+    save.botLevels = out.botLevels;
+    save.diceRecord = &record;
+    const engine::IResources* resources = scene.devices().resources;
+    save.boardFor = [resources](int seats) -> std::optional<rules::Board> {
+        if (!resources || seats < 2 || seats > 4) return std::nullopt;
+        engine::LogSink quiet([](std::string_view) {});  // a missing file is the game's own message
+        std::vector<std::vector<int>> paths;
+        for (int s = 0; s < seats; ++s) {
+            auto path = LoadPlayerPath(*resources, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1));
+            if (!path) return std::nullopt;
+            paths.push_back(path->movablePositionIndex);
+        }
+        return rules::MakeBoard(paths);
+    };
+    save.applyChoices = [&scene, &ui, &look](const SavedGame& g) {
+        // Each group's toggle of the saved value goes on, as a tap would set it, without the cue.
+        auto choose = [&scene](const std::string& name, auto handler) {
+            SceneObject* o = scene.Find(name);
+            auto* t = o ? o->GetComponent<engine::UIToggle>() : nullptr;
+            if (!t) return;
+            if (t->group)
+                for (auto* other : t->group->toggles) other->SetIsOnWithoutNotify(other == t);
+            handler(*t);
+        };
+        const char* colors[] = {"ColorRed", "ColorBlue", "ColorGreen", "ColorYellow"};
+        const char* counts[] = {"PlayersTwo", "PlayersThree", "PlayersFour"};
+        choose(g.gameType == GameType::WithBot ? "ModeBot" : "ModeLocal",
+               [&ui](engine::UIToggle& t) { ui.OnValueChangedGameModeToggle(t); });
+        choose(colors[static_cast<int>(g.userColor)], [&ui](engine::UIToggle& t) { ui.OnValueChangedPlayerColorToggle(t); });
+        choose(counts[static_cast<int>(g.playerCount) - 2], [&ui](engine::UIToggle& t) { ui.OnValueChangedPlayerCountToggle(t); });
+        choose(g.gameTheme == GameTheme::Dark ? "ThemeDark" : "ThemeBright",
+               [&ui](engine::UIToggle& t) { ui.OnValueChangedGameThemeToggle(t); });
+        look.Apply(g.gameTheme == GameTheme::Dark);
+        if (SceneObject* levels = scene.Find("BotLevelGroup")) levels->SetActive(g.gameType == GameType::WithBot);
+    };
+    if (menu) {
+        engine::UIButton& resume = Button(scene, "ResumeButton", menu, {-168, -252}, 70, "resume_button.svg", audio);
+        resume.onClick.push_back([&save] { save.Resume(); });
+        look.texts.push_back(&Text(scene, "Caption", &resume.gameObject(), {0, -48}, {110, 20}, "Resume", 14));
+        save.resumeButton = &resume.gameObject();
+        save.note = &Text(scene, "SaveNote", menu, {0, -416}, {470, 18}, "", 12);
+        look.texts.push_back(save.note);
+    }
+    if (SceneObject* play = scene.Find("PlayButton"))
+        if (auto* b = play->GetComponent<engine::UIButton>()) b->onClick.push_back([&save] { save.OnNewGame(); });
+
+    // ---- Skip to results ----
+    SkipToResults& skip = uiObj->AddComponent<SkipToResults>();
+    out.skip = &skip;
+    skip.logic = board.gameLogic;
+    skip.ui = &ui;
+    skip.save = &save;
+    skip.diceRecord = &record;
+    skip.gameplayScreen = controls;
+    if (controls) {
+        SceneObject& b = Rect(scene, "SkipToResultsButton", controls, {40, 372}, {176, 44});
+        auto& pill = b.AddComponent<engine::UIImage>();
+        pill.sprite = {"art/pill.svg", {176, 44}};
+        pill.color = Hex(0x5C6BC0);
+        auto& button = b.AddComponent<engine::UIButton>();
+        button.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
+        button.onClick.push_back([&skip] { skip.Skip(); });
+        Text(scene, "Label", &b, {0, 2}, {170, 30}, "Skip to results", 16, true).color = Color{1, 1, 1, 1};
+        skip.button = &b;
+        b.SetActive(false);
+    }
     return out;
 }
 

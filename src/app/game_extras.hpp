@@ -1,5 +1,6 @@
 #pragma once
-// The parts of the game scene beyond the classic game: the dice record and its panel, the bot level.
+// The parts of the game scene beyond the classic game: the dice record and its panel, the bot level,
+// save and resume, and skip to results.
 #include "app/board_builder.hpp"
 #include "engine/scene.hpp"
 
@@ -9,6 +10,8 @@ class DiceRecord;
 class DiceRecordPanel;
 class GameUI;
 class GameWatch;
+class GameSave;
+class SkipToResults;
 }  // namespace ludo
 
 namespace ludo::app {
@@ -20,6 +23,8 @@ struct GameExtras {
     DiceRecordPanel* dicePanel = nullptr;  // on the object "DiceRecordPanel"
     GameWatch* watch = nullptr;
     BotLevelChoice* botLevels = nullptr;  // on the selection screen
+    GameSave* save = nullptr;
+    SkipToResults* skip = nullptr;
 };
 
 // Adds them to a game scene whose selection screen ("MainSelectionScreen"), in-game controls

@@ -50,7 +50,12 @@ int GameLogic::ChooseAmong(const PieceList& movable, int _currentRolledDice) con
 void GameLogic::FindAndMoveBotPiece(int _playerID, int _currentRolledDice) {
     const PieceList movable = MovablePiecesOf(_playerID, _currentRolledDice);
     ReportMovable(_playerID, movable);
-    const int chosen = ChooseAmong(movable, _currentRolledDice);
+    int chosen = ChooseAmong(movable, _currentRolledDice);
+    if (botLevel != BotLevel::Normal && movable.size() >= 2) {
+        std::uint8_t mask = 0;
+        for (auto* piece : movable) mask |= static_cast<std::uint8_t>(1u << piece->pieceID);
+        chosen = rules::LevelChoice(botLevel, SnapshotState(), _playerID, _currentRolledDice, mask, botSeed);
+    }
     if (chosen < 0) {
         StartRoutine(ChangeTurn());
         return;

@@ -18,40 +18,32 @@ std::uint64_t Mix(std::uint64_t x) {
 // Worth of a piece, in cells of progress: leaving home is worth a good start, the home column is
 // safe and the destination done.
 constexpr double kOutOfHome = 18;
-constexpr double kHomeColumn = 6;
-constexpr double kDone = 6;
+constexpr double kHomeColumn = 3;
+constexpr double kDone = 0;
 constexpr int kLastSharedIndex = 50;  // path indices 0..50 are on the shared track
 // How likely a piece is to be captured by a piece of another seat 1 to 6 cells behind it, and 7 to
 // 12 behind it (a six and then the rest), per face that would do it.
 constexpr double kNearFace = 1.0 / 6;
 constexpr double kFarFace = 1.0 / 12;
-// Rolls looked at after each candidate move: the next one, whoever makes it.
-constexpr int kLookAhead = 1;
+// Rolls looked at after each candidate move: the next two, whoever makes them.
+constexpr int kLookAhead = 2;
 
-// For each cell, the chance that the other seats' next rolls capture a piece of `seat` there.
-std::array<double, kMaxCells> ThreatsTo(const State& s, int seat) {
-    std::array<double, kMaxCells> spared;  // the chance that no other seat captures there
-    spared.fill(1.0);
-    for (int o = 0; o < s.seats; ++o) {
-        if (o == seat || AllAtDestination(s, o)) continue;
-        std::array<std::uint16_t, kMaxCells> faces{};  // bit f: seat o reaches the cell with f cells
-        for (int j = 0; j < kPiecesPerSeat; ++j) {
-            const int i = s.index[o][j];
-            if (i < 0 || i > kLastSharedIndex) continue;
-            for (int f = 1; f <= 12 && i + f <= kLastSharedIndex; ++f) faces[s.board.path[o][i + f]] |= 1u << f;
-        }
-        for (int g = 0; g < kMaxCells; ++g)
-            if (faces[g])
-                spared[g] *= std::max(0.0, 1.0 - kNearFace * std::popcount(faces[g] & 0x7Eu) -
-                                               kFarFace * std::popcount(faces[g] & 0x1F80u));
+// Bit f of entry g: a piece of the seat stands f cells (1 to 12) before cell g on its path.
+using Reach = std::array<std::uint16_t, kMaxCells>;
+
+void ReachOf(const State& s, int seat, Reach& reach) {
+    reach.fill(0);
+    if (AllAtDestination(s, seat)) return;
+    for (int j = 0; j < kPiecesPerSeat; ++j) {
+        const int i = s.index[seat][j];
+        if (i < 0 || i > kLastSharedIndex) continue;
+        for (int f = 1; f <= 12 && i + f <= kLastSharedIndex; ++f) reach[s.board.path[seat][i + f]] |= 1u << f;
     }
-    std::array<double, kMaxCells> chance;
-    for (int g = 0; g < kMaxCells; ++g) chance[g] = s.board.safe.Has(g) ? 0.0 : 1.0 - spared[g];
-    return chance;
 }
 
-double SeatWorth(const State& s, int seat) {
-    const auto threats = ThreatsTo(s, seat);
+// The worth of `seat`'s pieces, each on the shared track reduced by the chance that the other
+// seats' next rolls capture it.
+double SeatWorth(const State& s, int seat, const std::array<Reach, kMaxSeats>& reach) {
     double worth = 0;
     for (int k = 0; k < kPiecesPerSeat; ++k) {
         const int i = s.index[seat][k];
@@ -61,8 +53,15 @@ double SeatWorth(const State& s, int seat) {
             w += kDone + kHomeColumn;
         } else if (i > kLastSharedIndex) {
             w += kHomeColumn;
-        } else {
-            w *= 1.0 - threats[static_cast<size_t>(s.Cell(seat, k))];
+        } else if (const int g = s.Cell(seat, k); !s.board.safe.Has(g)) {
+            double spared = 1;
+            for (int o = 0; o < s.seats; ++o) {
+                const std::uint16_t faces = o == seat ? 0 : reach[static_cast<size_t>(o)][static_cast<size_t>(g)];
+                if (faces)
+                    spared *= std::max(0.0, 1.0 - kNearFace * std::popcount(faces & 0x7Eu) -
+                                                kFarFace * std::popcount(faces & 0x1F80u));
+            }
+            w *= spared;
         }
         worth += w;
     }
@@ -116,11 +115,13 @@ double ValueOfRolls(const State& s, int me, int depth) {
 }  // namespace
 
 double HardValue(const State& s, int seat) {
-    double mine = SeatWorth(s, seat), others = 0;
+    std::array<Reach, kMaxSeats> reach;
+    for (int o = 0; o < kMaxSeats; ++o) ReachOf(s, o, reach[static_cast<size_t>(o)]);
+    double mine = SeatWorth(s, seat, reach), others = 0;
     int count = 0;
     for (int o = 0; o < s.seats; ++o) {
         if (o == seat) continue;
-        others += SeatWorth(s, o);
+        others += SeatWorth(s, o, reach);
         ++count;
     }
     return mine - (count ? others / count : 0);

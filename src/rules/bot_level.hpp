@@ -43,8 +43,8 @@ namespace rules {
 int EasyChoice(const State& s, int seat, int face, std::uint8_t movable, std::uint64_t seed);
 
 // Hard: an expectimax over the dice. Each movable piece is tried on a copy of the state, then each
-// face of the next roll (the seat's own when the move earned one, with its best move; else the next
-// seat's, moving as the rules' bot does); the positions reached are valued by the seat's progress
+// face of the next two rolls (the seat's own when a move earned one, with its best move; else the
+// next seat's, moving as the rules' bot does); the positions reached are valued by the seat's progress
 // against the others', where a piece that other seats could soon capture counts for less.
 int HardChoice(const State& s, int seat, int face, std::uint8_t movable);
 

@@ -12,6 +12,8 @@
 #include "engine/math.hpp"
 #include "engine/name.hpp"
 #include "engine/scene.hpp"
+#include "rules/bot_level.hpp"
+#include "rules/core.hpp"
 
 namespace ludo {
 
@@ -80,6 +82,22 @@ public:
     // simulator uses it to play seat 0 the way the bot plays the other seats.
     int ChooseBotPiece(int _playerID, int _currentRolledDice) const;
 
+    // The game in progress as a rules state; between two rolls it is all a saved game needs.
+    rules::State SnapshotState() const;
+    // Puts a game set up by SetupGameData back to `s` (its seats and paths): every piece, the
+    // winners with their badges, the sixes, and the lit die of the seat to play, which rolls at once
+    // for a bot seat.
+    void ResumeGameData(const rules::State& s);
+
+    // How the bot seats of a WithBot game choose among two or more movable pieces; Normal is the
+    // rules' bot. `seed` is the Easy bot's.
+    void SetBotLevel(BotLevel level, std::uint64_t seed) {
+        botLevel = level;
+        botSeed = seed;
+    }
+    BotLevel CurrentBotLevel() const { return botLevel; }
+    std::uint64_t CurrentBotSeed() const { return botSeed; }
+
     // Notified of every roll's decisions; null (the default) costs nothing.
     RollObserver* traceObserver = nullptr;
 
@@ -94,6 +112,8 @@ public:
     bool IsApplicableForSequentialTurn() const { return isApplicableForSequentialTurn; }
 
 private:
+    BotLevel botLevel = BotLevel::Normal;
+    std::uint64_t botSeed = 0;
     PlayerColor currentUserColor = PlayerColor::Red;
     GameType currentGameType = GameType::Local;
     PlayerCount currentPlayerCount = PlayerCount::Two;

@@ -1,6 +1,6 @@
 #pragma once
 // Watches the game being played through the rules engine's observer: each roll goes into the dice
-// record.
+// record, each settled turn into the saved game, and the end of the game removes the save.
 #include <vector>
 
 #include "engine/scene.hpp"
@@ -9,18 +9,20 @@
 namespace ludo {
 
 class DiceRecord;
+class GameSave;
 
 class GameWatch : public engine::Component, public RollObserver {
 public:
     DiceRecord* diceRecord = nullptr;
+    GameSave* save = nullptr;
 
     void OnRoll(int seat, int drawn, int face) override;
     void OnMovable(int, const std::vector<int>&) override {}
     void OnMoveStart(int, int, int) override {}
     void OnMoveEnd(int, int, int) override {}
     void OnCapture(int, int) override {}
-    void OnNextTurn(int) override {}
-    void OnGameOver() override {}
+    void OnNextTurn(int seat) override;
+    void OnGameOver() override;
 };
 
 }  // namespace ludo

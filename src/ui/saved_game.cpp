@@ -38,11 +38,11 @@ std::string SavedGame::ToText(std::string_view appVersion) const {
     j["diceRecordGame"] = diceRecordGame;
     j["easySeed"] = easySeed;
     j["state"] = rules::ToJson(state);
-    return j.dump(1);
+    return j.dump();
 }
 
 std::optional<SavedGame> SavedGame::FromText(std::string_view text, std::string_view appVersion,
-                                             const rules::Board& board, std::string& why) {
+                                             const BoardFor& boardFor, std::string& why) {
     const Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         why = "not a saved game";
@@ -88,8 +88,8 @@ std::optional<SavedGame> SavedGame::FromText(std::string_view text, std::string_
         return std::nullopt;
     }
     // The paths must be this board's: the game draws every cell from its own position data.
-    rules::Board expected = board;
-    if (s->seats != static_cast<int>(g.playerCount) || !(s->board == expected) || rules::IsGameOver(*s)) {
+    const std::optional<rules::Board> board = boardFor(s->seats);
+    if (s->seats != static_cast<int>(g.playerCount) || !board || !(s->board == *board) || rules::IsGameOver(*s)) {
         why = "the board does not belong to this game";
         return std::nullopt;
     }

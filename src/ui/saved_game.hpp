@@ -3,6 +3,7 @@
 // settled (the rules state, the four choices, the bot level), in the file "savedgame.json" of the
 // private storage folder.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,11 +29,13 @@ struct SavedGame {
 
     // The file's text, marked with `appVersion`.
     std::string ToText(std::string_view appVersion) const;
+    // The board of a game of this many seats, from the game's position data; nothing when missing.
+    using BoardFor = std::function<std::optional<rules::Board>(int seats)>;
     // A save read back, or nothing with `why` set: not JSON, another format or app version, a
-    // choice that is no value, or a state that is not one the game could reach on `board` with
+    // choice that is no value, or a state that is not one the game could reach on its board with
     // these choices.
-    static std::optional<SavedGame> FromText(std::string_view text, std::string_view appVersion,
-                                             const rules::Board& board, std::string& why);
+    static std::optional<SavedGame> FromText(std::string_view text, std::string_view appVersion, const BoardFor& boardFor,
+                                             std::string& why);
 };
 
 }  // namespace ludo

@@ -11,7 +11,7 @@
 namespace ludo {
 namespace {
 
-rules::Board ShippedBoard(int seats) {
+std::optional<rules::Board> ShippedBoard(int seats) {
     engine::FolderResources folder{LUDO_SOURCE_DIR};
     engine::LogSink quiet([](std::string_view) {});
     std::vector<std::vector<int>> paths;
@@ -29,7 +29,7 @@ SavedGame Sample() {
     g.botLevel = BotLevel::Hard;
     g.diceRecordGame = 42;
     g.easySeed = 0xFEEDFACECAFEBEEFull;
-    g.state = rules::NewGame(ShippedBoard(3), 3);
+    g.state = rules::NewGame(*ShippedBoard(3), 3);
     g.state.index[0] = {56, 56, 56, 56};
     g.state.winners[0] = 0;
     g.state.winnerCount = 1;
@@ -44,7 +44,7 @@ SavedGame Sample() {
 TEST(SavedGame, ReadsBackExactlyWhatWasWritten) {
     const SavedGame g = Sample();
     std::string why;
-    const auto back = SavedGame::FromText(g.ToText("1.0"), "1.0", ShippedBoard(3), why);
+    const auto back = SavedGame::FromText(g.ToText("1.0"), "1.0", ShippedBoard, why);
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(back->state, g.state);
     EXPECT_EQ(back->userColor, g.userColor);
@@ -87,7 +87,7 @@ TEST(SavedGame, RefusesWhatIsNotASaveOfThisVersionForThisBoard) {
     };
     for (const Case& c : cases) {
         std::string why;
-        EXPECT_FALSE(SavedGame::FromText(c.text, "1.0", ShippedBoard(3), why)) << c.name;
+        EXPECT_FALSE(SavedGame::FromText(c.text, "1.0", ShippedBoard, why)) << c.name;
         EXPECT_NE(why.find(c.why), std::string::npos) << c.name << ": " << why;
     }
 }

@@ -1,0 +1,56 @@
+#include "ui/skip_to_results.hpp"
+
+#include <algorithm>
+
+#include "engine/devices.hpp"
+#include "rules/bot_level.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/dice_record.hpp"
+#include "ui/game_save.hpp"
+#include "ui/game_ui.hpp"
+
+namespace ludo {
+
+bool SkipToResults::Offered() const {
+    if (!logic || logic->GlobalPieces().empty() || !gameplayScreen || !gameplayScreen->ActiveInHierarchy()) return false;
+    const auto& winners = logic->WinnerIndexList();
+    if (static_cast<int>(winners.size()) >= logic->PlayerCountValue() - 1) return false;  // over already
+    const bool userFinished = std::find(winners.begin(), winners.end(), 0) != winners.end();
+    return logic->CurrentGameType() == GameType::WithBot || userFinished;
+}
+
+void SkipToResults::Update() {
+    if (!button) return;
+    const bool offered = Offered();
+    if (button->ActiveSelf() != offered) button->SetActive(offered);
+}
+
+std::vector<int> SkipToResults::Skip() {
+    if (!Offered()) return {};
+    // From the last settled turn: a roll or walk under way is not finished on the board, it is
+    // played again here.
+    rules::State s = save && save->Saved() ? save->Saved()->state : logic->SnapshotState();
+    logic->StopAllRoutines();
+    scene().tweens().CancelAll(false);
+    engine::IRandom& random = *scene().devices().random;
+    auto draw = [&random](int lo, int hi) { return random.Uniform(lo, hi); };
+    const bool bots = logic->CurrentGameType() == GameType::WithBot;
+    const BotLevel level = logic->CurrentBotLevel();
+    const std::uint64_t seed = logic->CurrentBotSeed();
+    // The user's seat, and every seat of a Local game, is played as the rules' bot plays.
+    auto choose = [&](const rules::State& st, int seat, int face, std::uint8_t movable) {
+        if (bots && seat != 0) return rules::LevelChoice(level, st, seat, face, movable, seed);
+        return rules::BotChoice(st, seat, face);
+    };
+    // A game ends long before this; the bound only keeps a damaged state from looping.
+    for (int rolls = 0; rolls < 100000 && !rules::IsGameOver(s); ++rolls) {
+        const rules::RollRecord r = rules::PlayRoll(s, draw, choose);
+        if (diceRecord) diceRecord->Record(r.seat, r.roll.drawn, r.roll.face);
+    }
+    std::vector<int> winners(s.winners.begin(), s.winners.begin() + s.winnerCount);
+    if (save) save->OnGameOver();
+    if (ui) ui->ShowGameOverScreen(winners);
+    return winners;
+}
+
+}  // namespace ludo
