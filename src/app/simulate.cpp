@@ -1,10 +1,15 @@
 // ludo simulate: bot-played games at full speed, with results per seat and the speed reached.
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <string_view>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "app/bot_tables.hpp"
 #include "app/commands.hpp"
 #include "app/simulation.hpp"
 #include "board_data/positions.hpp"
@@ -15,7 +20,8 @@ namespace ludo::app {
 
 namespace {
 
-constexpr const char* kUsage = "simulate [--games N] [--players 2|3|4] [--seed S] [--trace FILE]";
+constexpr const char* kUsage =
+    "simulate [--games N] [--players 2|3|4] [--seed S] [--trace FILE] [--bots LEVEL,...] [--dice-report] [--jobs N]";
 
 bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
     try {
@@ -27,6 +33,21 @@ bool ParseInt(const std::string& text, long long lo, long long hi, long long& ou
     } catch (...) {
         return false;
     }
+}
+
+// "hard,normal,normal,normal": two to four levels, one per seat.
+std::optional<std::vector<BotLevel>> ParseBots(const std::string& text) {
+    std::vector<BotLevel> levels;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const auto level = ParseBotLevel(std::string_view(text).substr(start, comma - start));
+        if (!level) return std::nullopt;
+        levels.push_back(*level);
+        start = comma + 1;
+    }
+    if (levels.size() < 2 || levels.size() > 4) return std::nullopt;
+    return levels;
 }
 
 // The position data, read once from the game's folder: every game still parses it anew.
@@ -50,8 +71,11 @@ bool LoadResources(engine::MemoryResources& memory) {
 }
 
 int RunSimulate(const std::vector<std::string>& args) {
-    long long games = 1000, players = 4, seed = 1;
+    long long games = 1000, players = 4, seed = 1, jobs = 0;
     std::string tracePath;
+    // Mixed bot levels and the dice report are played on the rules core alone.
+    std::optional<std::vector<BotLevel>> bots;
+    bool diceReport = false, playersGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -60,6 +84,14 @@ int RunSimulate(const std::vector<std::string>& args) {
             ok = ParseInt(args[++i], 1, 100'000'000, games);
         } else if (a == "--players" && hasValue) {
             ok = ParseInt(args[++i], 2, 4, players);
+            playersGiven = true;
+        } else if (a == "--bots" && hasValue) {
+            bots = ParseBots(args[++i]);
+            ok = bots.has_value();
+        } else if (a == "--dice-report") {
+            diceReport = ok = true;
+        } else if (a == "--jobs" && hasValue) {
+            ok = ParseInt(args[++i], 1, 1024, jobs);
         } else if (a == "--seed" && hasValue) {
             ok = ParseInt(args[++i], 0, INT64_MAX, seed);
         } else if (a == "--trace" && hasValue) {
@@ -75,6 +107,20 @@ int RunSimulate(const std::vector<std::string>& args) {
 
     engine::MemoryResources resources;
     if (!LoadResources(resources)) return 1;
+    if (bots || diceReport) {
+        BotTableOptions o;
+        o.games = games;
+        o.seed = static_cast<std::uint64_t>(seed);
+        o.players = bots && !playersGiven ? static_cast<int>(bots->size()) : static_cast<int>(players);
+        if (bots && static_cast<int>(bots->size()) != o.players) {
+            std::fprintf(stderr, "ludo simulate: --bots names %zu levels for %d players\n", bots->size(), o.players);
+            return 2;
+        }
+        for (size_t s = 0; bots && s < bots->size(); ++s) o.bots[s] = (*bots)[s];
+        o.diceReport = diceReport;
+        o.jobs = jobs > 0 ? static_cast<int>(jobs) : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        return RunBotTables(o, resources);
+    }
     std::ofstream traceFile;
     if (!tracePath.empty()) {
         traceFile.open(tracePath, std::ios::out | std::ios::trunc);

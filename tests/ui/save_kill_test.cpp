@@ -1,0 +1,103 @@
+// The saved game survives a kill at any moment: a scripted game is killed (SIGKILL) a few hundred
+// times at random moments, each run resuming the save the last one left; every save found is
+// whole and is one the game wrote.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "game_run.hpp"
+
+namespace ludo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<rules::Board> ShippedBoard(int seats) {
+    engine::FolderResources folder{LUDO_SOURCE_DIR};
+    engine::LogSink quiet([](std::string_view) {});
+    std::vector<std::vector<int>> paths;
+    for (int s = 0; s < seats; ++s)
+        paths.push_back(LoadPlayerPath(folder, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1))->movablePositionIndex);
+    return rules::MakeBoard(paths);
+}
+
+// The child: resumes the save when there is one (else starts a game) and plays on as fast as it
+// can, writing the hash of every save to `log` before the save itself, until it is killed.
+[[noreturn]] void PlayUntilKilled(const fs::path& folder, const fs::path& log, std::uint64_t seed) {
+    engine::LogSink quiet([](std::string_view) {});
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    test::GameRun run(folder, seed);
+    run.game.extras.save->onWrite = [fd](const std::string& text) {
+        const std::string line = std::to_string(std::hash<std::string>{}(text)) + "\n";
+        if (::write(fd, line.data(), line.size()) < 0) ::_exit(3);
+    };
+    if (run.Find("ResumeButton")->ActiveSelf()) {
+        run.Click("ResumeButton");
+    } else {
+        run.Click("ModeBot");
+        run.Click("PlayersFour");
+        run.Click("PlayButton");
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        if (run.Over()) {
+            run.Click("GameOverHomeButton");
+            run.Click("PlayButton");
+        }
+        run.Frame();
+    }
+    ::_exit(0);
+}
+
+TEST(SaveKill, EveryKillLeavesAWholeSaveThatTheGameWrote) {
+    std::string pattern = (fs::temp_directory_path() / "ludo_kill_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern, folder = dir / "data", log = dir / "saves.log";
+    std::mt19937 rng(20261223);
+    int found = 0, resumedFrom = 0;
+    std::string last;
+    constexpr int kKills = 250;
+    for (int i = 0; i < kKills; ++i) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) PlayUntilKilled(folder, log, static_cast<std::uint64_t>(i) + 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 60000)(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "run " << i << " ended by itself";
+
+        std::ifstream in(folder / SavedGame::kFileName, std::ios::binary);
+        if (!in) continue;  // killed before its first save
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string why;
+        ASSERT_TRUE(SavedGame::FromText(text.str(), engine::kAppVersion, ShippedBoard, why)) << "run " << i << ": " << why;
+        std::set<std::string> written;
+        std::ifstream lines(log);
+        for (std::string line; std::getline(lines, line);) written.insert(line);
+        EXPECT_TRUE(written.count(std::to_string(std::hash<std::string>{}(text.str())))) << "run " << i;
+        ++found;
+        if (text.str() != last) ++resumedFrom;
+        last = text.str();
+    }
+    // Most runs live long enough to save, and the game moves on from run to run.
+    EXPECT_GT(found, kKills / 2);
+    EXPECT_GT(resumedFrom, kKills / 4);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ludo
