@@ -1,5 +1,6 @@
 #include "board/game_dice.hpp"
 
+#include "board/prefabs.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/audio_fx.hpp"
 
@@ -31,6 +32,8 @@ void GameDice::SetDiceProperties(int _id, GameLogic* _gameLogicRef, AudioFX* _Au
 void GameDice::InitializeScaleAndRotation() {
     diceObject->localScale = {1, 1, 0};
     diceObject->rotation = 0;
+    // A pulse cut short by Home leaves the icon part-way; the next game's pulse starts from rest.
+    zorvikIconObject->localScale = {kDiceIconRestScale, kDiceIconRestScale, 0};
 }
 
 void GameDice::ShowDice() {
@@ -66,7 +69,7 @@ void GameDice::StopTapDiceTween() {
     auto& tweens = scene().tweens();
     if (!tweens.IsTweening(*zorvikIconObject)) return;
     tweens.Cancel(*zorvikIconObject);
-    zorvikIconObject->localScale = {0.6f, 0.6f, 0};
+    zorvikIconObject->localScale = {kDiceIconRestScale, kDiceIconRestScale, 0};
 }
 
 void GameDice::PlayRollDiceTween(int rolledDiceFace) {

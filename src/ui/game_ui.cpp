@@ -184,10 +184,14 @@ void GameUI::DisableAllWinElements() {
 }
 
 void GameUI::PlayGameOverTitleImageTween() {
+    // Upright first: Home's cancel of every tween leaves the title at whatever angle it had reached,
+    // and a spin from there would be uneven and jump back at every repeat.
+    engine::SceneObject& title = gameOverTitielImageRect->gameObject();
+    title.rotation = 0;
     // 120 degrees per second, clockwise, for as long as the screen shows.
     scene()
         .tweens()
-        .RotateTo(gameOverTitielImageRect->gameObject(), -720, 3)
+        .RotateTo(title, -720, 3)
         .SetEase(engine::Ease::Linear)
         .SetLoop();
 }

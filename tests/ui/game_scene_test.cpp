@@ -1,6 +1,11 @@
 // The screens in the real game scene: Play and Home through the board and the rules engine.
 #include "game_scene_fixture.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include "board/prefabs.hpp"
+
 namespace ludo::test {
 namespace {
 
@@ -130,6 +135,46 @@ TEST_F(GameScene, GameOverHomeReturnsToTheMenuAndTheTitleKeepsItsAngle) {
     EXPECT_FLOAT_EQ(Obj("GameOverTitle").rotation, angle);
     EXPECT_TRUE(Shown("MainSelectionScreen"));
     EXPECT_FALSE(Shown("GameOverScreen"));
+}
+
+TEST_F(GameScene, EveryGameOverScreenStartsItsTitleUprightAndTurnsItSteadily) {
+    engine::SceneObject& title = Obj("GameOverTitle");
+    for (int screen = 1; screen <= 2; ++screen) {
+        SCOPED_TRACE(screen);
+        Tap("PlayButton");
+        ui.ShowGameOverScreen({0});
+        EXPECT_FLOAT_EQ(title.rotation, 0.0f);
+        // 120 degrees per second clockwise, through the repeats, with no jump at any of them.
+        for (int frame = 1; frame <= 7 * 60; ++frame) {
+            scene.Step(1.0 / 60);
+            const float turned = std::fmod(-title.rotation, 360.0f);
+            const float expected = std::fmod(2.0f * static_cast<float>(frame), 360.0f);
+            const float off = std::fabs(turned - expected);
+            ASSERT_LT(std::min(off, 360.0f - off), 1.0f) << "frame " << frame;
+        }
+        scene.Advance(0.5);  // then Home catches the title at 60 degrees
+        Tap("GameOverHomeButton");
+    }
+}
+
+TEST_F(GameScene, EveryGameStartsWithTheDiceIconsAtTheirRestSize) {
+    Tap("PlayersFour");
+    Tap("PlayButton");
+    scene.Advance(0.05);  // seat 0's icon pulses
+    ASSERT_NE(Dice(1).zorvikIconObject->localScale.x, kDiceIconRestScale);
+    Tap("HomeButton");
+    Tap("PlayButton");
+    for (int corner = 1; corner <= 4; ++corner)
+        EXPECT_EQ(Dice(corner).zorvikIconObject->localScale.xy(), (engine::Vec2{kDiceIconRestScale, kDiceIconRestScale}))
+            << corner;
+    float smallest = 1;
+    for (int frame = 0; frame < 59; ++frame) {
+        scene.Step(1.0 / 60);
+        smallest = std::min(smallest, Dice(1).zorvikIconObject->localScale.x);
+    }
+    // From the rest size to half size, and settled back at the rest size by the end of the second.
+    EXPECT_NEAR(smallest, 0.5f, 0.01f);
+    EXPECT_NEAR(Dice(1).zorvikIconObject->localScale.x, kDiceIconRestScale, 0.005f);
 }
 
 TEST_F(GameScene, BadgesSitOnTheirHomeSquaresAboveThePieces) {
