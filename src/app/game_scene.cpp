@@ -244,6 +244,13 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     play.onClick.push_back([&ui] { ui.OnClickPlay(); });
     ui.playButtonRect = play.gameObject().GetComponent<engine::UIRect>();
 
+    // Shown when Play could not start a game: the board data is damaged.
+    engine::UIImage& note = Image(scene, "SetupProblemNote", &menu, {0, -186}, {420, 48}, "note.svg");
+    note.color = Hex(0xB3261E);
+    Text(scene, "SetupProblemText", &note.gameObject(), {0, 1}, {400, 40}, "Board data damaged: cannot start",
+         17, Hex(0xFFFFFF), true);
+    ui.setupProblemNote = &note.gameObject();
+
     const float barY = -360;
     struct BarButton {
         const char* name;

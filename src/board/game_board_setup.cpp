@@ -76,12 +76,12 @@ std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int 
 
 }  // namespace
 
-void GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType, PlayerCount _playerCount,
+bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType, PlayerCount _playerCount,
                                     GameTheme _gameTheme) {
     const int seats = static_cast<int>(_playerCount);
     // Everything is read and checked first, so that a bad resource leaves no half-built board.
     std::optional<LoadedPositions> loaded = LoadPositions(scene().devices().resources, seats);
-    if (!loaded) return;
+    if (!loaded) return false;
 
     for (auto* die : gameDice) die->GetComponent<GameDice>()->InitializeScaleAndRotation();
 
@@ -137,6 +137,7 @@ void GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
 
     GameLogicRef->SetupGameData(currentPlayerPieces, currentUserColor, currentGameType, currentPlayerCount,
                                 std::move(loaded->cells), playerPath, currentGameDice, currentGameTheme);
+    return true;
 }
 
 void GameBoardSetup::ClearGameBoard() {

@@ -29,7 +29,8 @@ public:
     // The seat-to-colour table: entry s is the PlayerColor value seat s plays.
     std::array<int, 4> pieceColorSpritesIndex{0, 1, 2, 3};
 
-    void SetupGameBoard(PlayerColor _playerColor, GameType _gameType, PlayerCount _playerCount, GameTheme _gameTheme);
+    // False, with one log line, when the position data cannot be played on; nothing changes then.
+    bool SetupGameBoard(PlayerColor _playerColor, GameType _gameType, PlayerCount _playerCount, GameTheme _gameTheme);
     void ClearGameBoard();
     // The text of the resource "PositionsData/" + filename (empty when missing).
     std::string ReadJson(const std::string& filename) const;

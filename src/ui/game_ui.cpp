@@ -31,6 +31,7 @@ void GameUI::Awake() {
     SetShown(gameplayBoard, false);
     SetShown(gameplayScreen, false);
     SetShown(gameOverScreenPanel, false);
+    SetShown(setupProblemNote, false);
 
     selectedGameType = GameType::Local;
     selectedUserColor = PlayerColor::Red;
@@ -84,8 +85,17 @@ void GameUI::OnClickPlay() {
     button.rotation = 0;
 
     DisableAllWinElements();
+    SetShown(setupProblemNote, false);
 
-    GameBoardSetupRef->SetupGameBoard(selectedUserColor, selectedGameType, selectedPlayerCount, selectedGameTheme);
+    if (!GameBoardSetupRef->SetupGameBoard(selectedUserColor, selectedGameType, selectedPlayerCount, selectedGameTheme)) {
+        // The board data could not be played on and nothing was built: back to the choices, which
+        // say so, rather than an empty board.
+        SetShown(gameplayBoard, false);
+        SetShown(gameplayScreen, false);
+        SetShown(mainSelectionScreenPanel, true);
+        SetShown(setupProblemNote, true);
+        PlayButtonTweens();
+    }
 }
 
 void GameUI::OnClickHome() {

@@ -28,6 +28,7 @@ public:
     engine::SceneObject* gameplayBoard = nullptr;
     engine::SceneObject* gameplayScreen = nullptr;
     engine::UIText* logoText = nullptr;
+    engine::SceneObject* setupProblemNote = nullptr;  // on the selection screen: the game could not start
     std::array<engine::Color, 4> brightColors{};  // by PlayerColor
     std::array<engine::Color, 4> darkColor{};     // by PlayerColor
     std::vector<engine::Sprite> brightColorSprite;  // parallel to colorSelectionImages

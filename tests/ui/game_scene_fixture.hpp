@@ -2,6 +2,8 @@
 // The real game scene on headless devices, with taps and keys by object name.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 
 #include "app/game_scene.hpp"
@@ -14,9 +16,19 @@
 
 namespace ludo::test {
 
+// The game's own resources, any of which a test may replace (with a damaged file, say).
+struct ReplaceableResources : engine::IResources {
+    engine::FolderResources folder{LUDO_SOURCE_DIR};
+    std::map<std::string, std::string> replaced;
+    std::optional<std::string> Text(const std::string& name) const override {
+        if (auto it = replaced.find(name); it != replaced.end()) return it->second;
+        return folder.Text(name);
+    }
+};
+
 class GameSceneFixture : public ::testing::Test {
 protected:
-    engine::FolderResources resources{LUDO_SOURCE_DIR};
+    ReplaceableResources resources;
     engine::HeadlessDevices dev;
     engine::Scene scene{WithResources()};
     app::GameSceneObjects game = app::BuildGameScene(scene);

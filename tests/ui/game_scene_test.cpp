@@ -93,6 +93,32 @@ TEST_F(GameScene, HomeKeepsTheChoicesAndLeavesNothingOfTheGameRunning) {
     EXPECT_EQ(logic.GlobalPieces().size(), 12u);
 }
 
+TEST_F(GameScene, DamagedBoardDataKeepsThePlayerOnTheChoicesWithANoteAndOneLogLine) {
+    EXPECT_FALSE(Shown("SetupProblemNote"));
+    const std::string damaged[] = {"PositionsData/3", "PositionsData/MovableBoardPositions"};
+    for (const std::string& name : damaged) {
+        SCOPED_TRACE(name);
+        resources.replaced = {{name, "{\"movablePositionIndex\": [1, 2"}};
+        log.Clear();
+        EXPECT_EQ(Tap("PlayButton"), "ui:PlayButton");
+        EXPECT_TRUE(Shown("MainSelectionScreen"));
+        EXPECT_TRUE(Shown("SetupProblemNote"));
+        EXPECT_FALSE(Shown("GameplayBoard"));
+        EXPECT_FALSE(Shown("GameplayScreen"));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_NE(log.Lines()[0].find(name), std::string::npos) << log.Lines()[0];
+        EXPECT_TRUE(logic.GlobalPieces().empty());
+        // The menu is alive again: the Play button animates, and Play still answers.
+        EXPECT_TRUE(scene.tweens().IsTweening(Obj("PlayButton")));
+        scene.Advance(0.5);
+    }
+    resources.replaced.clear();
+    Tap("PlayButton");
+    EXPECT_FALSE(Shown("SetupProblemNote"));
+    EXPECT_TRUE(Shown("GameplayBoard"));
+    EXPECT_EQ(logic.GlobalPieces().size(), 8u);
+}
+
 TEST_F(GameScene, OnlyADebugBuildHasButtonsThatForceTheDice) {
     Tap("PlayButton");
     // Where the debug buttons sit: the top-left corner of the in-game screen.
