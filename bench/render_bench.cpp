@@ -148,7 +148,7 @@ BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond);
 
 // The registered game scene itself, four seats in play.
 void BM_DrawRegisteredGameScene(benchmark::State& state) {
-    auto build = ludo::app::FindScene("game");
+    auto build = ludo::app::FindScene("Game");
     if (!build) {
         state.SkipWithError("no game scene is registered");
         return;
@@ -165,6 +165,12 @@ void BM_DrawRegisteredGameScene(benchmark::State& state) {
             if (auto* rect = o->GetComponent<engine::UIRect>())
                 scene.Tap(engine::Scene::CanvasToReference(rect->CentreCanvas()));
     scene.Advance(1.0);
+    // A frame of the selection screen would measure the wrong thing.
+    const SceneObject* board = scene.Find("GameplayBoard");
+    if (!board || !board->ActiveInHierarchy() || !scene.Find("Piece33")) {
+        state.SkipWithError("the four-seat game did not start");
+        return;
+    }
     DrawFrames(state, scene, false);
 }
 BENCHMARK(BM_DrawRegisteredGameScene)->Unit(benchmark::kMillisecond);
