@@ -40,6 +40,7 @@ BoardObjects BuildBoard(engine::Scene& scene, const BoardArt& art) {
     setup.boardPicture = b.boardPicture;
     setup.themeBrightBoardSprite = art.Board(GameTheme::Bright);
     setup.themeGoogletBoardSprite = art.Board(GameTheme::Dark);
+    setup.seatColors = art.seatColors;
     for (int c = 0; c < 4; ++c) {
         setup.themeBrightPieceColorSprites[c] = art.Piece(GameTheme::Bright, static_cast<PlayerColor>(c));
         setup.themeGooglePieceColorSprites[c] = art.Piece(GameTheme::Dark, static_cast<PlayerColor>(c));

@@ -125,9 +125,10 @@ bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
         currentPlayerPieces[s].assign(4, nullptr);
         for (int i = 0; i < 4; ++i) {
             engine::SceneObject& piece = scene().Instantiate(pieceTemplate, &gameObject());
-            piece.GetComponentInChildren<GamePiece>()->SetPieceProperties(
-                (*currentPieceColorSprites)[pieceColorSpritesIndex[s]], currentPlayerHomePositions[s][i],
-                GameLogicRef, s, i);
+            GamePiece& gamePiece = *piece.GetComponentInChildren<GamePiece>();
+            gamePiece.SetPieceProperties((*currentPieceColorSprites)[pieceColorSpritesIndex[s]],
+                                         currentPlayerHomePositions[s][i], GameLogicRef, s, i);
+            gamePiece.highlightColor = seatColors[static_cast<int>(currentGameTheme)][pieceColorSpritesIndex[s]];
             std::string name = "Piece";
             name.append(std::to_string(s)).append(std::to_string(i));
             piece.SetName(std::move(name));
@@ -139,6 +140,8 @@ bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
                                 std::move(loaded->cells), playerPath, currentGameDice, currentGameTheme);
     return true;
 }
+
+int GameBoardSetup::CornerOfSeat(int seat) const { return CornerOf(seat, CURRENT_PLAYER_COUNT); }
 
 void GameBoardSetup::ClearGameBoard() {
     // The game stops with its board: no roll, walk or turn change of it may run on.

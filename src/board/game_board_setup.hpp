@@ -25,6 +25,8 @@ public:
     engine::Sprite themeBrightBoardSprite;
     std::array<engine::Sprite, 4> themeGooglePieceColorSprites;  // Dark theme, by PlayerColor
     engine::Sprite themeGoogletBoardSprite;
+    // Seat colours by theme and PlayerColor: the rings of pieces that may move, and the screens.
+    std::array<std::array<engine::Color, 4>, 2> seatColors{};
 
     // The seat-to-colour table: entry s is the PlayerColor value seat s plays.
     std::array<int, 4> pieceColorSpritesIndex{0, 1, 2, 3};
@@ -38,6 +40,8 @@ public:
     // The pieces of the game standing now, by seat.
     const std::vector<std::vector<engine::SceneObject*>>& CurrentPlayerPieces() const { return currentPlayerPieces; }
     int PlayerCountValue() const { return CURRENT_PLAYER_COUNT; }
+    // The corner (1 to 4, clockwise from the user's) where a seat of the current game sits.
+    int CornerOfSeat(int seat) const;
 
 private:
     PlayerColor currentUserColor = PlayerColor::Red;

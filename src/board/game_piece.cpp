@@ -18,14 +18,30 @@ bool GamePiece::IsMovable(int diceCount) const {
 void GamePiece::EnableMovableIndication() {
     auto& tweens = scene().tweens();
     if (tweens.IsTweening(*piecePlusSign)) return;
+    // The plus sign shows only while the piece may move; at rest the seat's mark shows instead.
+    piecePlusSign->SetActive(true);
     tweens.RotateBy(*piecePlusSign, 180, 0.7f).SetEase(engine::Ease::OutCubic).SetLoop();
+    if (pieceHighlightPicture) {
+        // A still frame catches the spin at any angle; the ring says "this one" at any moment.
+        engine::SceneObject& ring = pieceHighlightPicture->gameObject();
+        pieceHighlightPicture->color = highlightColor;
+        ring.localScale = {1, 1, 0};
+        ring.SetActive(true);
+        tweens.Scale(ring, {1.22f, 1.22f, 0}, 0.7f).SetEase(engine::Ease::Punch).SetLoop();
+    }
 }
 
 void GamePiece::DisableMovableIndication() {
     auto& tweens = scene().tweens();
     if (!tweens.IsTweening(*piecePlusSign)) return;
     tweens.Cancel(*piecePlusSign);
-    tweens.RotateTo(*piecePlusSign, 0, 0.5f).SetEase(engine::Ease::OutCubic);
+    engine::SceneObject* plus = piecePlusSign;
+    tweens.RotateTo(*plus, 0, 0.5f).SetEase(engine::Ease::OutCubic).OnComplete([plus] { plus->SetActive(false); });
+    if (pieceHighlightPicture) {
+        engine::SceneObject& ring = pieceHighlightPicture->gameObject();
+        tweens.Cancel(ring);
+        ring.SetActive(false);
+    }
 }
 
 void GamePiece::EnableCollider() {
@@ -58,6 +74,7 @@ void GamePiece::SetSortingLayerTo(const engine::Name& _sortingLayerName) {
     pieceColorPicture->sortingLayer = _sortingLayerName;
     pieceShadowPicture->sortingLayer = _sortingLayerName;
     piecePlusSignPicture->sortingLayer = _sortingLayerName;
+    if (pieceHighlightPicture) pieceHighlightPicture->sortingLayer = _sortingLayerName;
 }
 
 void GamePiece::OnTap() { GameLogicRef->MovePiece(playerID, pieceID); }

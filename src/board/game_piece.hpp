@@ -19,6 +19,9 @@ public:
     engine::SceneObject* scalePart = nullptr;  // child carrying the pictures; shrunk on shared cells
     engine::SceneObject* piecePlusSign = nullptr;
     engine::CircleTapArea* pieceCollider = nullptr;
+    // The ring that pulses around the piece while it may be moved, tinted in its seat's colour.
+    engine::SpriteRenderer* pieceHighlightPicture = nullptr;
+    engine::Color highlightColor{1, 1, 1, 1};
 
     int playerID = 0;
     int pieceID = 0;

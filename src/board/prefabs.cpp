@@ -31,9 +31,13 @@ BoardArt DefaultBoardArt() {
     }
     art.pieceShadow = Art("piece_shadow.svg", kPieceSize);
     art.piecePlus = Art("piece_plus.svg", kPieceSize);
+    art.pieceRing = Art("piece_ring.svg", kPieceRingSize);
     for (int f = 1; f <= 6; ++f) art.diceFaces[f - 1] = Art("dice_" + std::to_string(f) + ".svg", kDiceSize);
     art.diceBlank = Art("dice_blank.svg", kDiceSize);
     art.diceIcon = Art("dice_icon.svg", kDiceSize);
+    const unsigned colours[2][4] = {{0xFF5A5A, 0x00C0FF, 0x55E756, 0xFFD85A}, {0xEA4335, 0x4285F4, 0x34A853, 0xFBBC05}};
+    for (int t = 0; t < 2; ++t)
+        for (int c = 0; c < 4; ++c) art.seatColors[t][c] = engine::Color::FromHex((colours[t][c] << 8) | 0xFFu);
     return art;
 }
 
@@ -64,9 +68,12 @@ engine::ObjectTemplate MakePieceTemplate(const BoardArt& art) {
         auto& tap = scale.AddComponent<engine::CircleTapArea>();
         tap.radius = kPieceTapRadius;
         // Until the rules engine first sets a layer, pieces draw as lone pieces do.
+        gp.pieceHighlightPicture = &AddPicture(scene, scale, "Ring", art.pieceRing, normal, -1);
+        gp.pieceHighlightPicture->gameObject().SetActive(false);
         gp.pieceShadowPicture = &AddPicture(scene, scale, "Shadow", art.pieceShadow, normal, 0);
         gp.pieceColorPicture = &AddPicture(scene, scale, "Color", art.Piece(GameTheme::Bright, PlayerColor::Red), normal, 1);
         gp.piecePlusSignPicture = &AddPicture(scene, scale, "PlusSign", art.piecePlus, normal, 2);
+        gp.piecePlusSignPicture->gameObject().SetActive(false);
         gp.movePart = &piece;
         gp.scalePart = &scale;
         gp.piecePlusSign = &gp.piecePlusSignPicture->gameObject();

@@ -2,7 +2,8 @@
 // Builders of the board's reusable objects: the art the board needs, the piece template and a die.
 //
 // Piece template: "Piece" (GamePiece, movePart = itself) -> "Scale" (scalePart, CircleTapArea)
-//   -> "Shadow", "Color", "PlusSign" (sprites, order in layer 0, 1, 2).
+//   -> "Ring" (hidden at rest), "Shadow", "Color", "PlusSign" (hidden at rest) (sprites, order in
+//   layer -1, 0, 1, 2).
 // Die: "Dice<corner>" (GameDice, PolygonTapArea) -> "DiceFace" (diceObject), "DiceIcon" (zorvikIconObject).
 #include <array>
 #include <string>
@@ -19,6 +20,7 @@ inline constexpr float kCellSize = 0.36f;     // board units
 inline constexpr float kBoardSize = 5.4f;     // 15 cells
 inline constexpr float kPieceSize = 0.42f;    // drawn size of a piece picture
 inline constexpr float kPieceTapRadius = 0.2f;
+inline constexpr float kPieceRingSize = 0.6f;  // drawn size of the ring around a piece that may move
 inline constexpr float kDiceSize = 0.72f;
 inline constexpr float kDiceIconRestScale = 0.6f;
 
@@ -28,9 +30,11 @@ struct BoardArt {
     std::array<std::array<engine::Sprite, 4>, 2> pieces;   // [GameTheme][PlayerColor]
     engine::Sprite pieceShadow;
     engine::Sprite piecePlus;
+    engine::Sprite pieceRing;  // around a piece that may move
     std::array<engine::Sprite, 6> diceFaces;  // entry f - 1 shows f
     engine::Sprite diceBlank;
     engine::Sprite diceIcon;
+    std::array<std::array<engine::Color, 4>, 2> seatColors;  // [GameTheme][PlayerColor]
 
     const engine::Sprite& Board(GameTheme theme) const { return board[static_cast<int>(theme)]; }
     const engine::Sprite& Piece(GameTheme theme, PlayerColor color) const {

@@ -44,7 +44,7 @@ TEST_F(GamePieceTest, SetPropertiesPlacesAFreshPieceAtHome) {
     EXPECT_FALSE(scene.tweens().IsTweening(*piece.piecePlusSign));
 }
 
-TEST_F(GamePieceTest, SortingLayerGoesOnAllThreePictures) {
+TEST_F(GamePieceTest, SortingLayerGoesOnAllItsPictures) {
     GamePiece& piece = NewPiece(0, 0, {0, 0});
     piece.SetSortingLayerTo("Player3");
     for (auto* sr : {piece.pieceColorPicture, piece.pieceShadowPicture, piece.piecePlusSignPicture})
@@ -59,14 +59,47 @@ TEST_F(GamePieceTest, HighlightStartedTwiceSpinsOnceAndKeepsSpinning) {
     piece.EnableMovableIndication();
     scene.Advance(0.2);
     piece.EnableMovableIndication();
-    EXPECT_EQ(scene.tweens().Count(), 1);
+    EXPECT_EQ(scene.tweens().Count(), 2);  // one spin and one pulse of the ring
     scene.Advance(0.15);
     // Half way through a half turn with an out-cubic ease: well past a quarter of it.
     EXPECT_GT(piece.piecePlusSign->rotation, 150.0f);
     EXPECT_LT(piece.piecePlusSign->rotation, 180.0f);
     scene.Advance(5);
     EXPECT_TRUE(scene.tweens().IsTweening(*piece.piecePlusSign));
-    EXPECT_EQ(scene.tweens().Count(), 1);
+    EXPECT_EQ(scene.tweens().Count(), 2);
+}
+
+TEST_F(GamePieceTest, AtRestThePieceShowsItsMarkAndWhileItMayMoveAPulsingRingInItsColour) {
+    GamePiece& piece = NewPiece(2, 1, {0, 0});
+    piece.highlightColor = engine::Color::FromHex(0x55E756FF);
+    engine::SceneObject& plus = *piece.piecePlusSign;
+    engine::SceneObject& ring = piece.pieceHighlightPicture->gameObject();
+    // At rest nothing covers the seat's mark in the middle of the piece.
+    EXPECT_FALSE(plus.ActiveInHierarchy());
+    EXPECT_FALSE(ring.ActiveInHierarchy());
+
+    piece.EnableMovableIndication();
+    EXPECT_TRUE(plus.ActiveInHierarchy());
+    EXPECT_TRUE(ring.ActiveInHierarchy());
+    EXPECT_EQ(piece.pieceHighlightPicture->color, piece.highlightColor);
+    float largest = 0;
+    for (int frame = 0; frame < 42; ++frame) {  // 0.7 s
+        scene.Step(1.0 / 60);
+        largest = std::max(largest, ring.localScale.x);
+    }
+    EXPECT_GT(largest, 1.15f);                       // it pulses outwards
+    EXPECT_NEAR(ring.localScale.x, 1.0f, 0.02f);    // and is back at full size once a pulse
+    // Under the piece, on the piece's layer wherever the piece goes.
+    EXPECT_LT(piece.pieceHighlightPicture->orderInLayer, piece.pieceShadowPicture->orderInLayer);
+    piece.SetSortingLayerTo("Highlighted");
+    EXPECT_EQ(piece.pieceHighlightPicture->sortingLayer, "Highlighted");
+
+    piece.DisableMovableIndication();
+    EXPECT_FALSE(ring.ActiveInHierarchy());
+    EXPECT_FALSE(scene.tweens().IsTweening(ring));
+    EXPECT_TRUE(plus.ActiveInHierarchy());  // while it turns back upright
+    scene.Advance(0.55);
+    EXPECT_FALSE(plus.ActiveInHierarchy());
 }
 
 TEST_F(GamePieceTest, StoppingTheSpinTurnsThePlusSignBackOverHalfASecond) {
