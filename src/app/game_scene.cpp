@@ -11,6 +11,7 @@
 #include "ui/generic_win_element.hpp"
 #include "ui/keyboard_play.hpp"
 #include "ui/toggles.hpp"
+#include "ui/turn_indicator.hpp"
 
 namespace ludo::app {
 
@@ -161,8 +162,9 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     ui.GameLogicRef = b.gameLogic;
     ui.gameplayBoard = b.gameplayBoard;
     ui.winElements = badges;
-    ui.brightColors = {Hex(0xFF5A5A), Hex(0x00C0FF), Hex(0x55E756), Hex(0xFFD85A)};
-    ui.darkColor = {Hex(0xEA4335), Hex(0x4285F4), Hex(0x34A853), Hex(0xFBBC05)};
+    // The seats' colours are the board's own, as on the pieces and the yards.
+    ui.brightColors = b.boardSetup->seatColors[static_cast<int>(GameTheme::Bright)];
+    ui.darkColor = b.boardSetup->seatColors[static_cast<int>(GameTheme::Dark)];
     for (int r = 1; r <= 3; ++r) ui.winRankSprites.push_back({"art/rank_" + std::to_string(r) + ".svg", {1.05f, 1.05f}});
 
     SceneObject& canvasObj = scene.CreateObject("Canvas");
@@ -289,6 +291,38 @@ GameSceneObjects BuildGameScene(Scene& scene) {
         t.AddComponent<engine::UIButton>().onClick.push_back([&ui, face] { ui.RollDiceWith(face); });
     }
 #endif
+
+    // ---- Whose turn: the yard's glow on the board, labels and notes beside the dice ----
+    TurnIndicator& turn = uiObj.AddComponent<TurnIndicator>();
+    ui.turnIndicator = &turn;
+    turn.gameLogic = b.gameLogic;
+    turn.boardSetup = b.boardSetup;
+    turn.gameUI = &ui;
+    turn.gameplayBoard = b.gameplayBoard;
+    SceneObject& marker = scene.CreateObject("TurnMarker", b.gameplayBoard);
+    auto& glow = scene.CreateObject("TurnGlow", &marker).AddComponent<engine::SpriteRenderer>();
+    glow.sprite = {"art/turn_glow.svg", {2.5f, 2.5f}};
+    glow.sortingLayer = "Board";
+    glow.orderInLayer = 1;
+    auto& frame = scene.CreateObject("TurnFrame", &marker).AddComponent<engine::SpriteRenderer>();
+    frame.sprite = {"art/turn_frame.svg", {2.5f, 2.5f}};
+    frame.sortingLayer = "Board";
+    frame.orderInLayer = 2;
+    marker.SetActive(false);
+    turn.yardMarker = &marker;
+    turn.yardGlow = &glow;
+    for (int c = 0; c < 4; ++c) {
+        turn.dice[c] = b.dice[c];
+        engine::UIText& label = Text(scene, "SeatLabel" + std::to_string(c + 1), &controls, {0, 0}, {54, 26}, "", 17,
+                                     kInkLight, true);
+        label.gameObject().SetActive(false);
+        look.texts.push_back(&label);
+        turn.seatLabels[c] = &label;
+        engine::UIImage& note = Image(scene, "NoMove" + std::to_string(c + 1), &controls, {0, 0}, {92, 30}, "note.svg");
+        Text(scene, "NoMoveText", &note.gameObject(), {0, 1}, {88, 26}, "No move", 15, Hex(0x263238), true);
+        note.gameObject().SetActive(false);
+        turn.noMoveNotes[c] = &note.gameObject();
+    }
 
     audio->buttonImages = {barButtons[2]->gameObject().GetComponent<engine::UIImage>(),
                            gameSound.gameObject().GetComponent<engine::UIImage>()};

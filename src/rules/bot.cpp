@@ -3,6 +3,7 @@
 
 #include "board/game_piece.hpp"
 #include "rules/game_logic.hpp"
+#include "ui/game_ui.hpp"
 
 namespace ludo {
 
@@ -57,6 +58,7 @@ void GameLogic::FindAndMoveBotPiece(int _playerID, int _currentRolledDice) {
         chosen = rules::LevelChoice(botLevel, SnapshotState(), _playerID, _currentRolledDice, mask, botSeed);
     }
     if (chosen < 0) {
+        if (GameUIRef) GameUIRef->ShowNoMove(_playerID);
         StartRoutine(ChangeTurn());
         return;
     }

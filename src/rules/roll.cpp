@@ -3,6 +3,7 @@
 #include "board/game_piece.hpp"
 #include "engine/log.hpp"
 #include "rules/game_logic.hpp"
+#include "ui/game_ui.hpp"
 
 namespace ludo {
 
@@ -80,6 +81,7 @@ void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
         return;
     }
     if (movable.empty()) {
+        if (GameUIRef) GameUIRef->ShowNoMove(_playerID);
         engine::Log("PASS THE TURN");
         StartRoutine(ChangeTurn());
         return;

@@ -10,6 +10,7 @@
 #include "rules/game_logic.hpp"
 #include "ui/generic_win_element.hpp"
 #include "ui/toggles.hpp"
+#include "ui/turn_indicator.hpp"
 
 namespace ludo {
 
@@ -132,6 +133,10 @@ void GameUI::HideScreen(engine::SceneObject& genericScreen) { genericScreen.SetA
 void GameUI::RollDiceWith(int wantedFaceCount) {
     GameLogicRef->currentWantedRolledDiceFaceCount = wantedFaceCount;
     GameLogicRef->isTestingWithWantedDice = true;
+}
+
+void GameUI::ShowNoMove(int seat) {
+    if (turnIndicator) turnIndicator->ShowNoMove(seat);
 }
 
 // ---- Play button animations -------------------------------------------------------------------

@@ -13,6 +13,7 @@ namespace ludo {
 
 class GameBoardSetup;
 class GameLogic;
+class TurnIndicator;
 
 class GameUI : public engine::Component {
 public:
@@ -56,6 +57,9 @@ public:
     void ShowScreen(engine::SceneObject& genericScreen);
     void HideScreen(engine::SceneObject& genericScreen);
     void RollDiceWith(int wantedFaceCount);
+    // A roll of `seat` left no piece to move: a short note by its die.
+    void ShowNoMove(int seat);
+    TurnIndicator* turnIndicator = nullptr;
 
     void EnableWinElementOf(int winIndex, int winRank);
     void ShowGameOverScreen(const std::vector<int>& winnerList);

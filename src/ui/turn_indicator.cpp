@@ -1,0 +1,83 @@
+#include "ui/turn_indicator.hpp"
+
+#include <string>
+
+#include "board/game_board_setup.hpp"
+#include "board/prefabs.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/game_ui.hpp"
+
+namespace ludo {
+
+namespace {
+// The centre of each corner's yard, on the board (board units), corner 1 bottom left, clockwise.
+constexpr engine::Vec2 kYards[4] = {{-1.62f, -1.62f}, {-1.62f, 1.62f}, {1.62f, 1.62f}, {1.62f, -1.62f}};
+
+void SetShown(engine::SceneObject* obj, bool shown) {
+    if (obj && obj->ActiveSelf() != shown) obj->SetActive(shown);
+}
+}  // namespace
+
+void TurnIndicator::ShowNoMove(int seat) {
+    if (!boardSetup) return;
+    const int corner = boardSetup->CornerOfSeat(seat);
+    if (corner < 1 || corner > 4) return;
+    noteUntil[corner - 1] = scene().Time() + noMoveSeconds;
+    Update();  // shown in the frame of the roll's end, not the next one
+}
+
+int TurnIndicator::GlowingCorner() const { return yardMarker && yardMarker->ActiveInHierarchy() ? glowing_ : 0; }
+
+void TurnIndicator::Update() {
+    const int seats = gameLogic ? gameLogic->PlayerCountValue() : 0;
+    const bool inGame = gameplayBoard && gameplayBoard->ActiveInHierarchy() && seats > 0 && !gameLogic->GlobalPieces().empty();
+    // The glow stays off once only one seat is left to play.
+    const bool over = inGame && static_cast<int>(gameLogic->WinnerIndexList().size()) >= seats - 1;
+    glowing_ = 0;
+    if (inGame && !over) {
+        const int turn = gameLogic->TurnIndex();
+        glowing_ = boardSetup->CornerOfSeat(turn);
+        const engine::Vec2 yard = kYards[glowing_ - 1];
+        yardMarker->localPosition = {yard.x, yard.y, 0};
+        if (yardGlow) yardGlow->color = gameUI->CurrentColors()[boardSetup->pieceColorSpritesIndex[turn]];
+    }
+    SetShown(yardMarker, glowing_ != 0);
+
+    std::array<int, 4> seatOfCorner{-1, -1, -1, -1};
+    if (inGame)
+        for (int s = 0; s < seats; ++s) seatOfCorner[boardSetup->CornerOfSeat(s) - 1] = s;
+    const bool withBot = inGame && gameLogic->CurrentGameType() == GameType::WithBot;
+    const double now = scene().Time();
+    for (int c = 0; c < 4; ++c) {
+        const bool note = seatOfCorner[c] >= 0 && now < noteUntil[c];
+        if (!inGame) noteUntil[c] = 0;  // a note never outlives its game
+        SetShown(noMoveNotes[c], note);
+        if (note) Place(*noMoveNotes[c], c + 1);
+        // The note takes the label's place while it shows.
+        const bool label = withBot && seatOfCorner[c] >= 0 && !note;
+        engine::UIText* text = seatLabels[c];
+        if (!text) continue;
+        SetShown(&text->gameObject(), label);
+        if (!label) continue;
+        const char* says = seatOfCorner[c] == 0 ? "You" : "Bot";
+        if (text->text != says) text->text = says;
+        Place(text->gameObject(), c + 1);
+    }
+}
+
+void TurnIndicator::Place(engine::SceneObject& uiObject, int corner) const {
+    const engine::SceneObject* die = dice[corner - 1];
+    if (!die || !gameplayBoard) return;
+    // Beside the die, on the side towards the middle of the screen, wherever the board is scaled.
+    const engine::Vec3 s = gameplayBoard->localScale;
+    const engine::Vec2 world{gameplayBoard->localPosition.x + s.x * die->localPosition.x,
+                             gameplayBoard->localPosition.y + s.y * die->localPosition.y};
+    const engine::Vec2 centre = engine::Scene::WorldToCanvas(world);
+    const float dieHalf = engine::Scene::WorldToCanvas({kDiceSize * s.x / 2, 0}).x;
+    const auto* rect = uiObject.GetComponent<engine::UIRect>();
+    const float half = rect ? rect->size.x / 2 : 0;
+    const float inwards = centre.x < 0 ? 1.0f : -1.0f;
+    uiObject.localPosition = {centre.x + inwards * (dieHalf + 6 + half), centre.y, 0};
+}
+
+}  // namespace ludo

@@ -1,0 +1,43 @@
+#pragma once
+// Whose turn it is, at a glance: a glow round the yard of the seat to play, "You" and "Bot" by
+// each corner's die in a WithBot game, and a short "No move" note by the die of a roll that left
+// nothing to move. It watches the rules engine and the board; it decides nothing.
+#include <array>
+
+#include "engine/scene.hpp"
+#include "engine/sprite.hpp"
+#include "engine/ui.hpp"
+
+namespace ludo {
+
+class GameBoardSetup;
+class GameLogic;
+class GameUI;
+
+class TurnIndicator : public engine::Component {
+public:
+    GameLogic* gameLogic = nullptr;
+    GameBoardSetup* boardSetup = nullptr;
+    GameUI* gameUI = nullptr;  // the theme's seat colours
+    engine::SceneObject* gameplayBoard = nullptr;
+    engine::SceneObject* yardMarker = nullptr;   // on the board: moved to the yard of the seat to play
+    engine::SpriteRenderer* yardGlow = nullptr;  // part of the marker, tinted in the seat's colour
+    std::array<engine::UIText*, 4> seatLabels{};        // by corner - 1: "You" or "Bot"
+    std::array<engine::SceneObject*, 4> noMoveNotes{};  // by corner - 1
+    std::array<engine::SceneObject*, 4> dice{};          // by corner - 1: where the labels and notes go
+    float noMoveSeconds = 1.2f;  // how long a "No move" note stays
+
+    // Called when a roll of `seat` leaves no piece to move.
+    void ShowNoMove(int seat);
+    // The corner (1..4) whose yard glows; 0 when none does.
+    int GlowingCorner() const;
+
+    void Update() override;
+
+private:
+    void Place(engine::SceneObject& uiObject, int corner) const;
+    std::array<double, 4> noteUntil{};  // scene time each corner's note goes, by corner - 1
+    int glowing_ = 0;
+};
+
+}  // namespace ludo
