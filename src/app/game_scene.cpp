@@ -138,13 +138,18 @@ GameSceneObjects BuildGameScene(Scene& scene) {
         SceneObject& badge = scene.CreateObject("WinElement" + std::to_string(e + 1), b.gameplayBoard);
         badge.localPosition = {homes[e].x, homes[e].y, 0};
         auto& win = badge.AddComponent<GenericWinElement>();
+        // Inside the white home square (1.19 units across), with a white rim that parts it from the yard.
         auto& bg = badge.AddComponent<engine::SpriteRenderer>();
-        bg.sprite = {"art/rank_badge_bg.svg", {1.35f, 1.35f}};
+        bg.sprite = {"art/rank_badge_bg.svg", {1.1f, 1.1f}};
         bg.sortingLayer = "Badges";
+        auto& rim = scene.CreateObject("RankRim", &badge).AddComponent<engine::SpriteRenderer>();
+        rim.sprite = {"art/rank_badge_ring.svg", {1.1f, 1.1f}};
+        rim.sortingLayer = "Badges";
+        rim.orderInLayer = 1;
         auto& rank = scene.CreateObject("RankImage", &badge).AddComponent<engine::SpriteRenderer>();
-        rank.sprite = {"art/rank_1.svg", {1.05f, 1.05f}};
+        rank.sprite = {"art/rank_1.svg", {0.84f, 0.84f}};
         rank.sortingLayer = "Badges";
-        rank.orderInLayer = 1;
+        rank.orderInLayer = 2;
         win.winRankBackground = &bg;
         win.winRankImage = &rank;
         badge.SetActive(false);
@@ -165,7 +170,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     // The seats' colours are the board's own, as on the pieces and the yards.
     ui.brightColors = b.boardSetup->seatColors[static_cast<int>(GameTheme::Bright)];
     ui.darkColor = b.boardSetup->seatColors[static_cast<int>(GameTheme::Dark)];
-    for (int r = 1; r <= 3; ++r) ui.winRankSprites.push_back({"art/rank_" + std::to_string(r) + ".svg", {1.05f, 1.05f}});
+    for (int r = 1; r <= 3; ++r) ui.winRankSprites.push_back({"art/rank_" + std::to_string(r) + ".svg", {0.84f, 0.84f}});
 
     SceneObject& canvasObj = scene.CreateObject("Canvas");
     canvasObj.AddComponent<engine::Canvas>();
@@ -341,22 +346,37 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     look.gameOverPanel = &panel;
     ui.gameOverTitielImageRect =
         Image(scene, "GameOverTitle", &over, {0, 262}, {300, 300}, "gameover_title.svg").gameObject().GetComponent<engine::UIRect>();
-    Text(scene, "GameOverText", &over, {0, 262}, {420, 80}, "GAME OVER", 48, Hex(0x4E342E), true);
+    // The title reads on a dark plate, whatever the theme behind it.
+    Image(scene, "GameOverTitlePlate", &over, {0, 262}, {340, 72}, "title_ribbon.svg");
+    Text(scene, "GameOverText", &over, {0, 264}, {320, 60}, "GAME OVER", 44, Hex(0xFFFFFF), true);
+    ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 192}, {400, 40}, "", 30, kInkLight, true);
+    look.texts.push_back(ui.gameOverHeadline);
 
-    const char* ranks[] = {"1st", "2nd", "3rd"};
     for (int k = 0; k < 3; ++k) {
         engine::UIImage& row =
-            Image(scene, "WinnerRow" + std::to_string(k + 1), &over, {0, 124 - 78.0f * k}, {360, 64}, "winner_row.svg");
+            Image(scene, "WinnerRow" + std::to_string(k + 1), &over, {0, 118 - 74.0f * k}, {360, 64}, "winner_row.svg");
         SceneObject& medal = Rect(scene, "Medal", &row.gameObject(), {-148, 2}, {50, 50});
         Image(scene, "MedalImage", &medal, {0, 0}, {50, 50}, "winner_medal.svg");
-        Text(scene, "RankText", &row.gameObject(), {10, 2}, {240, 44}, ranks[k], 30, Hex(0x263238), true);
+        // Rank and colour on a white plate, so they read on every seat's tint; the user's row says so.
+        engine::UIImage& plate = Image(scene, "Plate", &row.gameObject(), {30, 4}, {284, 44}, "note.svg");
+        ui.winnerRowTexts.push_back(
+            &Text(scene, "RankText", &plate.gameObject(), {-26, 0}, {200, 40}, "", 26, Hex(0x263238), true));
+        engine::UIImage& you = Image(scene, "YouTag", &plate.gameObject(), {100, 0}, {70, 30}, "note.svg");
+        you.color = Hex(0x263238);
+        Text(scene, "YouText", &you.gameObject(), {0, 1}, {66, 26}, "YOU", 16, Hex(0xFFFFFF), true);
+        you.gameObject().SetActive(false);
+        ui.winnerRowYouTags.push_back(&you.gameObject());
         ui.winnerListArray.push_back(&row.gameObject());
     }
-    look.texts.push_back(&Text(scene, "WinnerListCaption", &over, {0, -118}, {360, 24}, "FINISHING SEATS", 16, kInkLight, true));
-    ui.winnerListText = &Text(scene, "WinnerListText", &over, {0, -150}, {360, 40}, "", 32, kInkLight, true);
+    look.texts.push_back(&Text(scene, "WinnerListCaption", &over, {0, -92}, {360, 20}, "SEATS IN FINISHING ORDER", 12, kInkLight, true));
+    ui.winnerListText = &Text(scene, "WinnerListText", &over, {0, -114}, {360, 26}, "", 20, kInkLight, true);
     look.texts.push_back(ui.winnerListText);
-    engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {0, -250}, 84, "home_button.svg", audio);
+    engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {-80, -204}, 84, "home_button.svg", audio);
     overHome.onClick.push_back([&ui] { ui.OnClickHome(); });
+    engine::UIButton& again = Button(scene, "PlayAgainButton", &over, {80, -204}, 84, "play_again_button.svg", audio);
+    again.onClick.push_back([&ui] { ui.OnClickPlayAgain(); });
+    look.texts.push_back(&Text(scene, "GameOverHomeCaption", &over, {-80, -260}, {120, 22}, "Home", 16, kInkLight, true));
+    look.texts.push_back(&Text(scene, "PlayAgainCaption", &over, {80, -260}, {140, 22}, "Play again", 16, kInkLight, true));
 
     // ---- Keyboard ----
     KeyboardPlay& keys = uiObj.AddComponent<KeyboardPlay>();

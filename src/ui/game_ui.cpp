@@ -23,6 +23,13 @@ void AskForInterstitial() {
     if (AdManager::instance) AdManager::instance->ShowInterstitial();
 }
 
+constexpr const char* kColorNames[4] = {"Red", "Blue", "Green", "Yellow"};  // by PlayerColor
+
+std::string Ordinal(int place) {
+    static const char* const suffix[] = {"th", "st", "nd", "rd"};
+    return std::to_string(place) + suffix[place >= 1 && place <= 3 ? place : 0];
+}
+
 void SendAnalyticsEvent(const std::string& name) {
     if (FirebaseManager::instance) FirebaseManager::instance->SendCustomAnalyticsEvent(name);
 }
@@ -115,6 +122,12 @@ void GameUI::OnClickHome() {
     AskForInterstitial();
 }
 
+void GameUI::OnClickPlayAgain() {
+    // Home's own way out, interstitial request included, then Play with the choices Home kept.
+    OnClickHome();
+    OnClickPlay();
+}
+
 void GameUI::OnClickExit() { scene().RequestQuit(); }
 
 void GameUI::OnRate() {
@@ -180,16 +193,23 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     for (engine::SceneObject* row : winnerListArray) row->SetActive(false);
 
     std::string text;
+    int userPlace = static_cast<int>(selectedPlayerCount);  // last, unless the user is in the list
     for (size_t k = 0; k < winnerList.size(); ++k) {
         const int s = winnerList[k];
         text += std::to_string(s);
         engine::SceneObject* row = winnerListArray[k];
         row->SetActive(true);
-        const engine::Color colour = (*currentColors)[GameBoardSetupRef->pieceColorSpritesIndex[s]];
+        const int colourIndex = GameBoardSetupRef->pieceColorSpritesIndex[s];
+        const engine::Color colour = (*currentColors)[colourIndex];
         row->GetComponent<engine::UIImage>()->color = colour;
         row->Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
+        if (k < winnerRowTexts.size()) winnerRowTexts[k]->text = Ordinal(static_cast<int>(k) + 1) + " " + kColorNames[colourIndex];
+        if (k < winnerRowYouTags.size()) SetShown(winnerRowYouTags[k], s == 0);
+        if (s == 0) userPlace = static_cast<int>(k) + 1;
     }
     winnerListText->text = text;
+    // Seat 0 is the user's colour.
+    if (gameOverHeadline) gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
     SetShown(gameOverScreenPanel, true);
     PlayGameOverTitleImageTween();
 }

@@ -39,6 +39,9 @@ public:
     std::vector<engine::SceneObject*> winnerListArray;  // row k: the k-th finished seat
     engine::UIRect* gameOverTitielImageRect = nullptr;  // spins while the screen shows
     engine::UIText* winnerListText = nullptr;
+    std::vector<engine::UIText*> winnerRowTexts;         // row k: "1st Blue"
+    std::vector<engine::SceneObject*> winnerRowYouTags;  // row k: shown on the user's row
+    engine::UIText* gameOverHeadline = nullptr;          // the user's result: "You win!", "You finished 3rd"
     std::array<engine::SceneObject*, 4> winElements{};  // index: corner number - 1
     std::vector<engine::Sprite> winRankSprites;         // index: rank (0 for the first to finish)
 
@@ -51,6 +54,8 @@ public:
     void OnValueChangedGameThemeToggle(engine::UIToggle& currentToggle);
     void OnClickPlay();
     void OnClickHome();
+    // A new game with the same choices, as Home and then Play.
+    void OnClickPlayAgain();
     void OnClickExit();
     void OnRate();
     void OnPrivacyPolicy();

@@ -215,6 +215,22 @@ TEST_F(GameScene, BadgesSitOnTheirHomeSquaresAboveThePieces) {
     }
 }
 
+TEST_F(GameScene, ABadgeFitsItsWhiteHomeSquareAndKeepsAWhiteRimWhateverTheSeatsColour) {
+    Tap("PlayButton");
+    ui.EnableWinElementOf(0, 0);
+    engine::SceneObject& badge = *ui.winElements[0];
+    constexpr float kWhiteSquare = 330.0f / 1500.0f * kBoardSize;  // the board picture's own measure
+    for (engine::SceneObject* part : {&badge, badge.FindChild("RankRim"), badge.FindChild("RankImage")}) {
+        ASSERT_NE(part, nullptr);
+        EXPECT_LT(part->GetComponent<engine::SpriteRenderer>()->sprite.size.x, kWhiteSquare) << part->Name();
+    }
+    EXPECT_EQ(badge.GetComponent<engine::SpriteRenderer>()->color, ui.brightColors[0]);
+    // The rim is never tinted: it stands between the seat-coloured badge and the seat-coloured yard.
+    const auto* rim = badge.FindChild("RankRim")->GetComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(rim->color, (engine::Color{1, 1, 1, 1}));
+    EXPECT_GT(rim->orderInLayer, badge.GetComponent<engine::SpriteRenderer>()->orderInLayer);
+}
+
 TEST_F(GameScene, ControlsPlayTheirCues) {
     dev.audio.played.clear();
     Tap("ModeBot");

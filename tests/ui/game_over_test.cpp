@@ -1,0 +1,90 @@
+// The game-over screen in the real game scene: who won, how the user did, and Play again.
+#include "game_scene_fixture.hpp"
+#include "online/ad_manager.hpp"
+#include "online/clients/ad_client.hpp"
+
+namespace ludo::test {
+namespace {
+
+class GameOverTest : public GameSceneFixture {
+protected:
+    std::string RowText(int k) { return ui.winnerRowTexts[static_cast<size_t>(k)]->text; }
+    bool YouOn(int k) { return ui.winnerRowYouTags[static_cast<size_t>(k)]->ActiveInHierarchy(); }
+};
+
+struct ResultCase {
+    const char* count;
+    std::vector<int> winners;
+    std::vector<std::string> rows;
+    int youRow;  // -1: the user did not finish
+    std::string headline;
+    std::string digits;
+};
+
+TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGivesTheResult) {
+    // The user plays Blue: seats 0..3 play Blue, Green, Yellow, Red; with two seats, Blue and Yellow.
+    const ResultCase cases[] = {
+        {"PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0"},
+        {"PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1"},
+        {"PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210"},
+        {"PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312"},
+        {"PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02"},
+    };
+    Tap("ColorBlue");
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.digits);
+        Tap(c.count);
+        Tap("PlayButton");
+        ui.ShowGameOverScreen(c.winners);
+        ASSERT_TRUE(Shown("GameOverScreen"));
+        for (int k = 0; k < 3; ++k) {
+            const bool used = k < static_cast<int>(c.rows.size());
+            EXPECT_EQ(Shown("WinnerRow" + std::to_string(k + 1)), used) << k;
+            if (!used) continue;
+            EXPECT_EQ(RowText(k), c.rows[static_cast<size_t>(k)]) << k;
+            EXPECT_EQ(YouOn(k), k == c.youRow) << k;
+        }
+        EXPECT_EQ(ui.gameOverHeadline->text, c.headline);
+        EXPECT_EQ(ui.winnerListText->text, c.digits);  // the seats' digits stay
+        Tap("GameOverHomeButton");
+    }
+}
+
+TEST_F(GameOverTest, PlayAgainStartsTheSameKindOfGameAsHomeThenPlayWould) {
+    auto& services = scene.CreateObject("Services");
+    auto& ads = services.AddComponent<AdManager>();
+    RecordingAds adClient;
+    ads.client = &adClient;
+    scene.Step(1.0 / 60);
+    for (const char* name : {"ModeBot", "ColorGreen", "PlayersThree", "ThemeDark"}) Tap(name);
+
+    // The way through Home and Play, as the measure.
+    Tap("PlayButton");
+    ui.ShowGameOverScreen({1, 0});
+    int before = adClient.interstitialsShown;
+    Tap("GameOverHomeButton");
+    Tap("PlayButton");
+    const int throughHome = adClient.interstitialsShown - before;
+
+    ui.ShowGameOverScreen({1, 0});
+    before = adClient.interstitialsShown;
+    EXPECT_EQ(Tap("PlayAgainButton"), "ui:PlayAgainButton");
+    EXPECT_EQ(adClient.interstitialsShown - before, throughHome);
+    EXPECT_GT(throughHome, 0);
+    EXPECT_FALSE(Shown("GameOverScreen"));
+    EXPECT_FALSE(Shown("MainSelectionScreen"));
+    EXPECT_TRUE(Shown("GameplayBoard"));
+    EXPECT_EQ(logic.PlayerCountValue(), 3);
+    EXPECT_EQ(logic.CurrentGameType(), GameType::WithBot);
+    EXPECT_EQ(setup.pieceColorSpritesIndex, (std::array<int, 4>{2, 3, 0, 1}));
+    EXPECT_EQ(game.board.boardPicture->GetComponent<engine::SpriteRenderer>()->sprite.image, "art/board_dark.svg");
+    EXPECT_TRUE(logic.WinnerIndexList().empty());
+    EXPECT_TRUE(DieTappable(1));
+    for (int e = 0; e < 4; ++e) EXPECT_FALSE(ui.winElements[static_cast<size_t>(e)]->ActiveSelf());
+    // The scene outlives neither the recording client nor the class-wide instance.
+    ads.client = nullptr;
+    AdManager::instance = nullptr;
+}
+
+}  // namespace
+}  // namespace ludo::test
