@@ -104,6 +104,10 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
         if (words.size() != 1 || !Unsigned(words[0], face) || face < 1 || face > 6)
             return fail("roll needs a face from 1 to 6");
         step.face = static_cast<int>(face);
+    } else if (verb == "speed") {
+        step.kind = K::Speed;
+        if (words.size() != 1 || !Number(words[0], step.seconds) || step.seconds < 0.25 || step.seconds > 16)
+            return fail("speed needs a factor from 0.25 to 16");
     } else if (verb == "screenshot") {
         step.kind = K::Screenshot;
         if (words.size() != 1 || !EndsWithPng(words[0])) return fail("screenshot needs one FILE.png");
@@ -242,6 +246,9 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
         case K::Key:
             scene_.QueueKey(step.text);
             Frame();
+            break;
+        case K::Speed:
+            scene_.timeScale = static_cast<float>(step.seconds);
             break;
         case K::Roll: {
             // Through the game's own test hook, as its debug buttons do.

@@ -8,6 +8,7 @@
 //   tap 240 700            (reference pixels, top-left origin)
 //   key space
 //   roll 6                 (the next roll of any seat shows this face, 1 to 6)
+//   speed 8                (game seconds per real second from here on, 0.25 to 16: long games run fast)
 //   screenshot menu.png    (under the shots folder)
 //   expect-log Game started
 //   expect-active GameOverPanel
@@ -34,11 +35,11 @@ class SeededRandom;
 namespace ludo::app {
 
 struct ScriptStep {
-    enum class Kind { Scene, Wait, TapName, TapPoint, Key, Roll, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
+    enum class Kind { Scene, Wait, TapName, TapPoint, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
     Kind kind = Kind::Quit;
     int line = 0;         // 1-based line in the file
     std::string text;     // object name, key, file, log text or scene name
-    double seconds = 0;   // wait
+    double seconds = 0;   // wait; the factor of speed
     engine::Vec2 point;   // tap X Y, reference pixels
     std::uint64_t seed = 0;
     int face = 0;         // roll

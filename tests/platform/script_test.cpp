@@ -36,6 +36,8 @@ TEST(ScriptParse, GoodLines) {
         {"key Space", K::Key, "space"},
         {"roll 6", K::Roll, ""},
         {"roll  1 ", K::Roll, ""},
+        {"speed 8", K::Speed, "", 8},
+        {"speed 0.25", K::Speed, "", 0.25},
         {"screenshot menu/first.PNG", K::Screenshot, "menu/first.PNG"},
         {"expect-log Turn of  corner 2 #1", K::ExpectLog, "Turn of  corner 2 #1"},
         {"expect-active GameOverScreen", K::ExpectActive, "GameOverScreen"},
@@ -84,6 +86,10 @@ TEST(ScriptParse, BadLines) {
         {"roll 7", "roll needs a face from 1 to 6"},
         {"roll 2.5", "roll needs a face from 1 to 6"},
         {"roll 3 4", "roll needs a face from 1 to 6"},
+        {"speed", "speed needs a factor from 0.25 to 16"},
+        {"speed 0.2", "speed needs a factor from 0.25 to 16"},
+        {"speed 17", "speed needs a factor from 0.25 to 16"},
+        {"speed fast", "speed needs a factor from 0.25 to 16"},
         {"screenshot", "screenshot needs one FILE.png"},
         {"screenshot shot.jpg", "screenshot needs one FILE.png"},
         {"screenshot a b.png", "screenshot needs one FILE.png"},
@@ -298,6 +304,12 @@ TEST_F(ScriptRunnerTest, HostFailures) {
     host.closeAfter = true;
     EXPECT_EQ(Run("# closed by the user\nwait 1")->Text(), "script:2: the window was closed");
     EXPECT_EQ(host.frames, 1);
+}
+
+TEST_F(ScriptRunnerTest, SpeedScalesTheGameTimeOfEveryLaterFrame) {
+    EXPECT_EQ(Run("wait 0.5\nspeed 4\nwait 0.5\nspeed 1\nwait 0.5"), std::nullopt);
+    EXPECT_EQ(host.frames, 90);  // frames stay sixtieths of a real second
+    EXPECT_NEAR(scene.Time(), 0.5 + 2.0 + 0.5, 1e-9);
 }
 
 TEST_F(ScriptRunnerTest, RollNeedsTheGameScene) {
