@@ -5,6 +5,7 @@
 #include "app/commands.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
+#include "engine/build.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_ui.hpp"
@@ -287,15 +288,15 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     home.onClick.push_back([&ui] { ui.OnClickHome(); });
     engine::UIButton& gameSound = Button(scene, "GameSoundButton", &controls, {186, 372}, 62, "sound_on.svg", audio);
     gameSound.onClick.push_back([audio] { audio->SoundOnOff(); });
-#ifndef NDEBUG
     // Debug builds only: tiny unmarked buttons in the top-left corner force the next roll. Scripts
     // use their `roll` step in every build; a shipped game has no way to force the dice.
-    for (int face = 1; face <= 6; ++face) {
-        SceneObject& t = Rect(scene, "TestRoll" + std::to_string(face), &controls,
-                              {-237.0f, 425.0f - 4.0f * static_cast<float>(face - 1)}, {3, 3});
-        t.AddComponent<engine::UIButton>().onClick.push_back([&ui, face] { ui.RollDiceWith(face); });
+    if (engine::kDebugBuild) {
+        for (int face = 1; face <= 6; ++face) {
+            SceneObject& t = Rect(scene, "TestRoll" + std::to_string(face), &controls,
+                                  {-237.0f, 425.0f - 4.0f * static_cast<float>(face - 1)}, {3, 3});
+            t.AddComponent<engine::UIButton>().onClick.push_back([&ui, face] { ui.RollDiceWith(face); });
+        }
     }
-#endif
 
     // ---- Whose turn: the yard's glow on the board, labels and notes beside the dice ----
     TurnIndicator& turn = uiObj.AddComponent<TurnIndicator>();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "board/prefabs.hpp"
+#include "engine/build.hpp"
 
 namespace ludo::test {
 namespace {
@@ -124,14 +125,14 @@ TEST_F(GameScene, OnlyADebugBuildHasButtonsThatForceTheDice) {
     // Where the debug buttons sit: the top-left corner of the in-game screen.
     scene.Tap({3, 3});
     scene.Tap({3, 14});
-#ifdef NDEBUG
-    EXPECT_EQ(scene.Find("TestRoll1"), nullptr);
-    EXPECT_FALSE(logic.isTestingWithWantedDice);
-#else
-    EXPECT_EQ(Tap("TestRoll3"), "ui:TestRoll3");
-    EXPECT_TRUE(logic.isTestingWithWantedDice);
-    EXPECT_EQ(logic.currentWantedRolledDiceFaceCount, 3);
-#endif
+    if (!engine::kDebugBuild) {
+        EXPECT_EQ(scene.Find("TestRoll1"), nullptr);
+        EXPECT_FALSE(logic.isTestingWithWantedDice);
+    } else {
+        EXPECT_EQ(Tap("TestRoll3"), "ui:TestRoll3");
+        EXPECT_TRUE(logic.isTestingWithWantedDice);
+        EXPECT_EQ(logic.currentWantedRolledDiceFaceCount, 3);
+    }
 }
 
 TEST_F(GameScene, TheTestHookForcesExactlyOneRoll) {
