@@ -129,7 +129,11 @@ void SceneObject::AttachComponent(std::unique_ptr<Component> c) {
 Scene::Scene(Devices devices, std::string name)
     : devices_(devices), name_(std::move(name)), tweens_(&time_), root_(std::make_unique<SceneObject>(*this, "")) {}
 
-Scene::~Scene() = default;
+Scene::~Scene() {
+    // The objects go with the members below; a Destroy that their destructors ask for meanwhile
+    // (an advertisement taking its drawing off screen, say) finds the scene going and does nothing.
+    tearingDown_ = true;
+}
 
 SceneObject& Scene::CreateObject(std::string name, SceneObject* parent) {
     if (!parent) parent = root_.get();
@@ -199,7 +203,7 @@ void Scene::DestroyTree(SceneObject& obj) {
 }
 
 void Scene::Destroy(SceneObject& obj) {
-    if (obj.destroyed_ || &obj == root_.get()) return;
+    if (tearingDown_ || obj.destroyed_ || &obj == root_.get()) return;
     std::vector<Component*> enabled;
     if (obj.ActiveInHierarchy()) {
         obj.ForEachComponent([&](Component& c) {

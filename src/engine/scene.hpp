@@ -263,6 +263,7 @@ private:
     bool begun_ = false;
     bool wakePending_ = false;  // components were added since the last wake
     bool quitRequested_ = false;
+    bool tearingDown_ = false;  // the scene's destructor has begun
     Tweens tweens_;
     std::unique_ptr<SceneObject> root_;
     std::vector<std::unique_ptr<SceneObject>> graveyard_;

@@ -81,6 +81,28 @@ TEST_F(SceneTest, TheSceneLoadedNotificationComesOnceAfterEveryComponentWokeAndO
     EXPECT_EQ(Take(), (Events{"A:Start", "A:Update", "A:Update"}));
 }
 
+// Takes another object with it when it is freed, as an advertisement takes its drawing off screen.
+class TakesAlong : public Component {
+public:
+    SceneObject* other = nullptr;
+    ~TakesAlong() override {
+        if (other) scene().Destroy(*other);
+    }
+};
+
+TEST(SceneTeardownTest, ADestroyAskedForWhileTheSceneIsFreedRunsNoHookAndTouchesNothing) {
+    Events events;
+    auto scene = std::make_unique<Scene>();
+    SceneObject& a = scene->CreateObject("A");
+    SceneObject& b = scene->CreateObject("B");
+    a.AddComponent<TakesAlong>().other = &b;
+    b.AddComponent<Recorder>(events);
+    scene->Step(0.1);
+    events.clear();
+    scene.reset();
+    EXPECT_TRUE(events.empty());
+}
+
 TEST_F(SceneTest, TogglingAParentEnablesAndDisablesOnlyChildrenThatAreActiveThemselves) {
     SceneObject& parent = scene.CreateObject("P");
     SceneObject& child = scene.CreateObject("C", &parent);
