@@ -42,8 +42,9 @@ void CollectUI(const SceneObject& obj, const Transform2D& parent, std::vector<Dr
     const Transform2D m = parent * obj.LocalMatrix();
     if (const auto* rect = obj.GetComponent<UIRect>()) {
         const Transform2D box = m * Transform2D::TRS({0, 0}, 0, rect->size);
-        if (const auto* img = obj.GetComponent<UIImage>(); img && !img->sprite.Empty())
-            out.push_back({DrawItem::Kind::Image, img->sprite.image, box, img->color, nullptr});
+        if (const auto* img = obj.GetComponent<UIImage>(); img && (img->texture || !img->sprite.Empty()))
+            out.push_back({DrawItem::Kind::Image, img->texture ? std::string() : std::string(img->sprite.image), box,
+                           img->color, nullptr, img->texture});
         if (const auto* text = obj.GetComponent<UIText>(); text && !text->text.empty())
             out.push_back({DrawItem::Kind::Text, "", box, text->color, text});
     }

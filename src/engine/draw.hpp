@@ -1,5 +1,6 @@
 #pragma once
 // What a frame draws, in order, independent of any graphics library. The platform renders it.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace engine {
 
 class Scene;
 class UIText;
+struct Image;
 
 struct DrawItem {
     enum class Kind { Sprite, Image, Text };
@@ -18,6 +20,7 @@ struct DrawItem {
     Transform2D transform;
     Color color{1, 1, 1, 1};
     const UIText* text = nullptr;  // for Kind::Text; the transform maps the text's rectangle
+    std::shared_ptr<const Image> texture = nullptr;  // for Kind::Image: drawn instead of `image` when set
 };
 
 // World sprites by sorting layer, order in layer and tree order; then each active canvas by its

@@ -3,6 +3,7 @@
 // toggles. UI objects live under an object carrying a Canvas; an object's local position is the
 // centre of its rectangle relative to its parent's centre, in reference pixels, y up.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "engine/sprite.hpp"
 
 namespace engine {
+
+struct Image;  // engine/image_codec.hpp
 
 // The view of the world. The game has one, fixed (engine/view.hpp); canvases name it as theirs.
 class Camera : public Component {};
@@ -46,6 +49,8 @@ public:
 class UIImage : public Component {
 public:
     Sprite sprite;          // drawn to fill the object's UIRect
+    // A picture made while the game runs (a cached icon), drawn in place of the sprite while set.
+    std::shared_ptr<const Image> texture;
     Color color{1, 1, 1, 1};
     bool raycastTarget = true;  // an image that is hit takes the tap even without a control
 };

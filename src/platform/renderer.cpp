@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/image_codec.hpp"
 #include "engine/ui.hpp"
 
 namespace ludo::platform {
@@ -48,6 +49,36 @@ Renderer::Renderer(SDL_Renderer* renderer, RendererOptions options)
 
 Renderer::~Renderer() {
     if (white_) SDL_DestroyTexture(white_);
+    for (auto& [image, r] : runtime_)
+        if (r.texture) SDL_DestroyTexture(r.texture);
+}
+
+SDL_Texture* Renderer::RuntimeTexture(const std::shared_ptr<const engine::Image>& image) {
+    Runtime& r = runtime_[image.get()];
+    r.frame = frame_;
+    if (r.texture && r.source.lock() == image) return r.texture;
+    if (r.texture) SDL_DestroyTexture(r.texture);
+    r.texture = nullptr;
+    r.source = image;
+    const auto bytes = static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4;
+    if (image->Empty() || image->rgba.size() < bytes) return nullptr;
+    r.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+    if (!r.texture) return nullptr;
+    SDL_UpdateTexture(r.texture, nullptr, image->rgba.data(), image->width * 4);
+    SDL_SetTextureBlendMode(r.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(r.texture, SDL_ScaleModeLinear);
+    return r.texture;
+}
+
+void Renderer::EvictRuntimeTextures() {
+    for (auto it = runtime_.begin(); it != runtime_.end();) {
+        if (it->second.frame != frame_ || it->second.source.expired()) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = runtime_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::UpdateOutputSize() {
@@ -145,7 +176,7 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     SDL_RenderSetClipRect(renderer_, &content);
     requests_.clear();
     for (const auto& item : items) {
-        if (item.kind == engine::DrawItem::Kind::Text) continue;
+        if (item.kind == engine::DrawItem::Kind::Text || item.texture) continue;
         const Placement p = PlaceOnOutput(item.transform, letterbox_);
         requests_.push_back({item.image, {static_cast<int>(std::lround(p.w)), static_cast<int>(std::lround(p.h))},
                              TintOf(item.color)});
@@ -161,6 +192,10 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
         if (size.w < 1 || size.h < 1) continue;
         const std::uint32_t tint = TintOf(item.color);
         if (tint == 0) continue;  // fully transparent
+        if (item.texture) {
+            if (SDL_Texture* t = RuntimeTexture(item.texture)) DrawTexture(t, item.transform, item.color);
+            continue;
+        }
         if (const auto found = images_.Get(item.image, size, tint, frame_); found.texture)
             DrawTexture(found.texture, item.transform, found.tinted ? engine::Color{1, 1, 1, 1} : item.color);
         else
@@ -169,6 +204,7 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     images_.Evict(frame_);
     texts_.Evict(frame_);
+    if (!runtime_.empty()) EvictRuntimeTextures();
 }
 
 }  // namespace ludo::platform

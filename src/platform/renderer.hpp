@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/draw.hpp"
@@ -46,6 +47,9 @@ private:
     void ClearOutside(const SDL_Rect& content);
     void DrawBox(const engine::Transform2D& canvasTransform, engine::Color color);
     void DrawText(const engine::DrawItem& item);
+    // The texture of a picture made while the game runs, made once and kept while it is drawn.
+    SDL_Texture* RuntimeTexture(const std::shared_ptr<const engine::Image>& image);
+    void EvictRuntimeTextures();
 
     SDL_Renderer* renderer_;
     RendererOptions options_;
@@ -56,6 +60,12 @@ private:
     int outputW_ = 0, outputH_ = 0;
     std::uint64_t frame_ = 0;
     std::vector<ImageCache::Request> requests_;
+    struct Runtime {
+        std::weak_ptr<const engine::Image> source;  // a freed picture's texture goes, even if its address is reused
+        SDL_Texture* texture = nullptr;
+        std::uint64_t frame = 0;  // last drawn
+    };
+    std::unordered_map<const engine::Image*, Runtime> runtime_;
 };
 
 // A sprite's placement in output pixels, as SDL_RenderCopyEx takes it: the centre, the size, and the
