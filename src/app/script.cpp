@@ -185,6 +185,13 @@ bool ScriptLog::ContainsSince(size_t from, std::string_view text) const {
     return false;
 }
 
+std::optional<size_t> ScriptLog::FindSince(size_t from, std::string_view text) const {
+    std::lock_guard lock(mutex_);
+    for (size_t i = from; i < lines_.size(); ++i)
+        if (lines_[i].find(text) != std::string::npos) return i;
+    return std::nullopt;
+}
+
 ScriptRunner::ScriptRunner(engine::Scene& scene, ScriptHost& host, const ScriptLog& log, engine::SeededRandom* random,
                            std::filesystem::path shotsDir)
     : scene_(scene), host_(host), log_(log), random_(random), shots_(std::move(shotsDir)) {}
@@ -263,10 +270,13 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
             if (!host_.SaveScreenshot(scene_, shots_ / step.text, error)) return "screenshot failed: " + error;
             break;
         }
-        case K::ExpectLog:
-            if (!log_.ContainsSince(logMark_, step.text)) return "no log line containing '" + step.text + "'";
-            logMark_ = log_.Size();
+        case K::ExpectLog: {
+            // Lines logged together can be checked one after another, in their order.
+            const auto at = log_.FindSince(logMark_, step.text);
+            if (!at) return "no log line containing '" + step.text + "'";
+            logMark_ = *at + 1;
             break;
+        }
         case K::ExpectActive:
             if (!scene_.Find(step.text, true))
                 return scene_.Find(step.text) ? step.text + " is not active" : "no object named " + step.text;

@@ -81,6 +81,8 @@ public:
     size_t Size() const;
     // Whether a line from `from` on contains `text`.
     bool ContainsSince(size_t from, std::string_view text) const;
+    // The first line from `from` on that contains `text`.
+    std::optional<size_t> FindSince(size_t from, std::string_view text) const;
 
 private:
     mutable std::mutex mutex_;
