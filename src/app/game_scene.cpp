@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/commands.hpp"
+#include "app/services_scene.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "engine/build.hpp"
@@ -387,6 +388,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     keys.homeButtons = {&home, &overHome};
 
     out.extras = BuildGameExtras(scene, b, ui, look);
+    out.services = BuildServices(scene, ui, audio);
     look.Apply(false);
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include "app/board_builder.hpp"
 #include "app/game_extras.hpp"
+#include "app/services_scene.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui.hpp"
@@ -42,6 +43,7 @@ struct GameSceneObjects {
     KeyboardPlay* keyboard = nullptr;
     SceneLook* look = nullptr;
     GameExtras extras;
+    ServicesObjects services;
 };
 
 // Builds every object of the game scene on a scene that has not begun.

@@ -7,6 +7,7 @@
 #include "online/clients/analytics_client.hpp"
 #include "online/ad_manager.hpp"
 #include "online/firebase_manager.hpp"
+#include "online/service_fakes.hpp"
 #include "rules_fixture.hpp"
 
 namespace ludo::testing {
@@ -198,14 +199,16 @@ TEST_F(RulesFixture, ANewGameSendsItsChoicesAsOneEventAndAsksForAnInterstitial) 
     auto& firebase = services.AddComponent<FirebaseManager>();
     auto& ads = services.AddComponent<AdManager>();
     RecordingAnalytics events;
-    RecordingAds adClient;
+    test::FakeAdNetwork network;
     firebase.analytics = &events;
-    ads.client = &adClient;
+    ads.adClient = &network;
     scene->Step(1.0 / 60.0);
+    ads.InitializeAdMob("app", kTestBannerUnit, kTestInterstitialUnit);
+    network.made.back()->loaded = true;
 
     StartGame(PlayerCount::Three, GameType::Local, PlayerColor::Yellow, GameTheme::Dark);
     EXPECT_EQ(events.events, std::vector<std::string>{"Dark_Local_Three_Yellow"});
-    EXPECT_EQ(adClient.interstitialsShown, 1);
+    EXPECT_EQ(network.made.back()->shows, 1);
     Home();
     StartGame(PlayerCount::Four, GameType::WithBot, PlayerColor::Red, GameTheme::Bright);
     EXPECT_EQ(events.events.back(), "Bright_WithBot_Four_Red");

@@ -1,0 +1,229 @@
+#include "app/services_scene.hpp"
+
+#include <string>
+
+#include "engine/ui.hpp"
+#include "online/ad_manager.hpp"
+#include "online/clients/online_clients.hpp"
+#include "online/firebase_manager.hpp"
+#include "online/generic_button_behaviour.hpp"
+#include "platform/image_codec.hpp"
+#include "ui/audio_fx.hpp"
+#include "ui/game_ui.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+using engine::Color;
+using engine::Scene;
+using engine::SceneObject;
+using engine::Vec2;
+
+Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
+
+// The screens' own colours (as on the game-over screen), and the cards of the list.
+const Color kInkLight = Hex(0x37474F);
+const Color kInkDark = Hex(0xECEFF1);
+const Color kPanelDark = Hex(0x37474F);
+const Color kCardDark = Hex(0x455A64);
+const Color kGreen = Hex(0x43C44A);
+const Color kGrey = Hex(0x90A4AE);
+const Color kShade{0, 0, 0, 0.55f};
+
+SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    SceneObject& o = s.CreateObject(name, parent);
+    o.localPosition = {pos.x, pos.y, 0};
+    o.AddComponent<engine::UIRect>().size = size;
+    return o;
+}
+
+engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                       const std::string& file, bool takesTaps = false) {
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& img = o.AddComponent<engine::UIImage>();
+    img.sprite = {"art/" + file, size};
+    img.raycastTarget = takesTaps;
+    return img;
+}
+
+engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                     const std::string& text, float fontSize, bool bold = false,
+                     engine::UIText::Align align = engine::UIText::Align::Center) {
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& t = o.AddComponent<engine::UIText>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = kInkLight;
+    t.bold = bold;
+    t.align = align;
+    return t;
+}
+
+engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                         const std::string& file, AudioFX* audio) {
+    engine::UIImage& img = Image(s, name, parent, pos, size, file, true);
+    auto& b = img.gameObject().AddComponent<engine::UIButton>();
+    b.onClick.push_back([audio] {
+        if (audio) audio->ButtonClicked();
+    });
+    return b;
+}
+
+// A pill button with a white bold word on it.
+engine::UIButton& WordButton(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                             const std::string& word, Color color, AudioFX* audio) {
+    engine::UIButton& b = Button(s, name, parent, pos, size, "button.svg", audio);
+    b.gameObject().GetComponent<engine::UIImage>()->color = color;
+    Text(s, "Label", &b.gameObject(), {0, 3}, {size.x - 16, size.y - 12}, word, size.y * 0.42f, true).color =
+        Color{1, 1, 1, 1};
+    return b;
+}
+
+// A full-screen shade that takes every tap, so that nothing under a dialog reacts.
+SceneObject& Shade(Scene& s, const std::string& name, SceneObject* parent) {
+    engine::UIImage& shade = Image(s, name, parent, {0, 0}, {480, 854}, "shade.svg", true);
+    shade.color = kShade;
+    return shade.gameObject();
+}
+
+}  // namespace
+
+// Colours the services' dialogs and list items after the chosen theme, as the game-over screen is.
+class ServicesLook : public engine::Component {
+public:
+    const GameUI* ui = nullptr;
+    std::vector<engine::UIImage*> panels;
+    std::vector<engine::UIText*> texts;
+    SceneObject* list = nullptr;  // the list items are found under it, made after the scene was built
+
+    void Update() override {
+        const bool dark = ui && ui->SelectedGameTheme() == GameTheme::Dark;
+        const int items = list ? list->ChildCount() : 0;
+        if (dark == dark_ && items == items_) return;
+        dark_ = dark;
+        items_ = items;
+        for (auto* p : panels) p->color = dark ? kPanelDark : Color{1, 1, 1, 1};
+        for (auto* t : texts) t->color = dark ? kInkDark : kInkLight;
+        for (int i = 0; i < items; ++i) Colour(*list->Child(i), dark);
+    }
+    static void Colour(SceneObject& item, bool dark) {
+        if (auto* card = item.GetComponent<engine::UIImage>()) card->color = dark ? kCardDark : Color{1, 1, 1, 1};
+        if (SceneObject* name = item.Child(1))
+            if (auto* t = name->GetComponent<engine::UIText>()) t->color = dark ? kInkDark : kInkLight;
+    }
+
+private:
+    bool dark_ = true;  // so that the first step colours everything
+    int items_ = -1;
+};
+
+// Centres the row's shown buttons, `spacing` apart: the forced prompt's one button sits in the middle.
+class ButtonRow : public engine::Component {
+public:
+    float spacing = 16;  // reference pixels
+    void Update() override {
+        float width = -spacing;
+        for (const auto& b : gameObject().Children())
+            if (b->ActiveSelf()) width += b->GetComponent<engine::UIRect>()->size.x + spacing;
+        float x = -width / 2;
+        for (const auto& b : gameObject().Children()) {
+            if (!b->ActiveSelf()) continue;
+            const float w = b->GetComponent<engine::UIRect>()->size.x;
+            b->localPosition.x = x + w / 2;
+            x += w + spacing;
+        }
+    }
+};
+
+engine::ObjectTemplate MakeGameItemTemplate(AudioFX* audio, const GameUI* ui) {
+    return [audio, ui](Scene& s, SceneObject* parent) -> SceneObject& {
+        engine::UIImage& card = Image(s, "GameItem", parent, {0, 0}, {400, 104}, "promo_item.svg");
+        SceneObject& item = card.gameObject();
+        Image(s, "GameIcon", &item, {-149, 3}, {78, 78}, "promo_icon.svg");
+        Text(s, "GameName", &item, {-2, 3}, {196, 60}, "", 21, true, engine::UIText::Align::Left);
+        engine::UIButton& store = WordButton(s, "GameStoreButton", &item, {140, 3}, {104, 46}, "GET", kGreen, audio);
+        store.gameObject().AddComponent<GenericButtonBehaviour>();
+        ServicesLook::Colour(item, ui && ui->SelectedGameTheme() == GameTheme::Dark);
+        return item;
+    };
+}
+
+ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
+    ServicesObjects out;
+    if (!engine::MainCamera(scene)) scene.CreateObject("Main Camera").AddComponent<engine::Camera>();
+
+    SceneObject& services = scene.CreateObject("Services");
+    FirebaseManager& firebase = services.AddComponent<FirebaseManager>();
+    AdManager& ads = services.AddComponent<AdManager>();
+    out.firebase = &firebase;
+    out.ads = &ads;
+
+    // ---- The promo canvas: the update prompt and the other-games panel ----
+    SceneObject& canvasObj = scene.CreateObject("PromoUICanvas");
+    firebase.promoUICanvas = &canvasObj.AddComponent<engine::Canvas>();
+    out.promoCanvas = &canvasObj;
+    ServicesLook& look = canvasObj.AddComponent<ServicesLook>();
+    look.ui = &ui;
+
+    SceneObject& update = Shade(scene, "UpdatePanel", &canvasObj);
+    firebase.updatePanel = &update;
+    engine::UIImage& dialog = Image(scene, "UpdateDialog", &update, {0, 10}, {400, 340}, "panel.svg", true);
+    look.panels.push_back(&dialog);
+    SceneObject& header = scene.CreateObject("UpdateHeader", &dialog.gameObject());
+    Image(scene, "UpdateIcon", &header, {0, 166}, {92, 92}, "update_icon.svg");
+    look.texts.push_back(&Text(scene, "UpdateTitle", &header, {0, 92}, {340, 36}, "UPDATE AVAILABLE", 26, true));
+    look.texts.push_back(&Text(scene, "UpdateMessage", &dialog.gameObject(), {0, 20}, {340, 96}, "", 20));
+    SceneObject& row = scene.CreateObject("UpdateButtons", &dialog.gameObject());
+    row.localPosition = {0, -100, 0};
+    row.AddComponent<ButtonRow>();
+    engine::UIButton& updateButton = WordButton(scene, "UpdateButton", &row, {-86, 0}, {156, 56}, "UPDATE", kGreen, audio);
+    updateButton.onClick.push_back([&firebase] { firebase.UpdateApp(); });
+    engine::UIButton& dismiss = WordButton(scene, "DismissButton", &row, {86, 0}, {156, 56}, "LATER", kGrey, audio);
+    dismiss.onClick.push_back([&firebase] { firebase.CloseUpdatePanel(); });
+
+    SceneObject& promo = Shade(scene, "GamePromoPanel", &canvasObj);
+    firebase.gamePromoPanel = &promo;
+    engine::UIImage& promoDialog = Image(scene, "PromoDialog", &promo, {0, -10}, {440, 700}, "panel.svg", true);
+    look.panels.push_back(&promoDialog);
+    SceneObject& pd = promoDialog.gameObject();
+    Image(scene, "PromoIcon", &pd, {0, 336}, {84, 84}, "other_games_icon.svg");
+    look.texts.push_back(&Text(scene, "PromoTitle", &pd, {0, 268}, {340, 40}, "MORE GAMES", 28, true));
+    engine::UIButton& close = Button(scene, "PromoCloseButton", &pd, {178, 300}, {56, 56}, "close_button.svg", audio);
+    close.onClick.push_back([&firebase] { firebase.CloseVeltoGames(); });
+    SceneObject& content = Rect(scene, "GameContent", &pd, {0, -40}, {400, 540});
+    auto& layout = content.AddComponent<engine::VerticalLayout>();
+    layout.top = 236;
+    layout.spacing = 12;
+    firebase.gameContentParent = &content;
+    firebase.genericGameItem = MakeGameItemTemplate(audio, &ui);
+    look.list = &content;
+
+    // ---- The button that opens the panel, on the selection screen ----
+    if (SceneObject* menu = scene.Find("MainSelectionScreen")) {
+        engine::UIButton& open =
+            Button(scene, "ZorvikGamesButton", menu, {-168, -252}, {70, 70}, "other_games_icon.svg", audio);
+        open.onClick.push_back([&firebase] { firebase.ShowVeltoGames(); });
+        look.texts.push_back(&Text(scene, "Caption", &open.gameObject(), {0, -48}, {110, 20}, "More games", 14));
+        firebase.zorvikGamesButton = &open;
+    }
+
+    // ---- The clients of this run, last: they go after the components that use them ----
+    if (const auto& settings = LaunchServicesSettings()) {
+        auto& host = services.AddComponent<OnlineClientsHost>();
+        host.clients = MakeOnlineClients(*settings, ClientContext::ForScene(scene, &platform::ImageCodec()));
+        OnlineClients& c = *host.clients;
+        out.clients = &c;
+        firebase.prerequisites = c.prerequisites.get();
+        firebase.remoteConfig = c.remoteConfig.get();
+        firebase.messaging = c.messaging.get();
+        firebase.analytics = c.analytics.get();
+        firebase.database = c.database.get();
+        firebase.imageDownloader = c.images.get();
+        firebase.imageCodec = c.codec;
+        ads.adClient = c.ads.get();
+    }
+    return out;
+}
+
+}  // namespace ludo::app

@@ -1,0 +1,26 @@
+#include "online/generic_button_behaviour.hpp"
+
+#include "engine/devices.hpp"
+#include "engine/ui.hpp"
+#include "online/firebase_manager.hpp"
+
+namespace ludo {
+
+void GenericButtonBehaviour::Awake() {
+    thisButton = gameObject().GetComponent<engine::UIButton>();
+    if (thisButton) thisButton->onClick.push_back([this] { OnClickThisButton(); });
+}
+
+void GenericButtonBehaviour::SetThisButtonsUrl(const std::string& url, const std::string& name) {
+    playUrl = url;
+    gameName = name;
+    std::erase(gameName, ' ');
+}
+
+void GenericButtonBehaviour::OnClickThisButton() {
+    if (FirebaseManager::instance) FirebaseManager::instance->SendCustomAnalyticsEvent("Zorvik_" + gameName);
+    // The link came from the database: the opener takes only http and https.
+    if (auto* links = scene().devices().links) links->Open(playUrl);
+}
+
+}  // namespace ludo
