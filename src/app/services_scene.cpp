@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/image_codec.hpp"
 #include "engine/ui.hpp"
 #include "online/ad_manager.hpp"
 #include "online/clients/online_clients.hpp"
@@ -80,11 +81,20 @@ engine::UIButton& WordButton(Scene& s, const std::string& name, SceneObject* par
     return b;
 }
 
-// A full-screen shade that takes every tap, so that nothing under a dialog reacts.
+// A full-screen shade that takes every tap, so that nothing under a dialog reacts. It is one white
+// pixel stretched and tinted: a picture of the screen's size would cost megabytes for a flat colour.
 SceneObject& Shade(Scene& s, const std::string& name, SceneObject* parent) {
-    engine::UIImage& shade = Image(s, name, parent, {0, 0}, {480, 854}, "shade.svg", true);
+    static const auto white = [] {
+        auto pixel = std::make_shared<engine::Image>();
+        pixel->width = pixel->height = 1;
+        pixel->rgba = {255, 255, 255, 255};
+        return std::shared_ptr<const engine::Image>(pixel);
+    }();
+    SceneObject& o = Rect(s, name, parent, {0, 0}, {480, 854});
+    auto& shade = o.AddComponent<engine::UIImage>();
+    shade.texture = white;
     shade.color = kShade;
-    return shade.gameObject();
+    return o;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "game_scene_fixture.hpp"
 #include "online/ad_manager.hpp"
 #include "online/clients/ad_client.hpp"
+#include "online/service_fakes.hpp"
 
 namespace ludo::test {
 namespace {
@@ -53,23 +54,26 @@ TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGives
 TEST_F(GameOverTest, PlayAgainStartsTheSameKindOfGameAsHomeThenPlayWould) {
     auto& services = scene.CreateObject("Services");
     auto& ads = services.AddComponent<AdManager>();
-    RecordingAds adClient;
-    ads.client = &adClient;
+    FakeAdNetwork network;
+    ads.adClient = &network;
     scene.Step(1.0 / 60);
+    // Advertising on, with nothing ever loaded: every ask for an interstitial makes a fresh request.
+    ads.InitializeAdMob("app", kTestBannerUnit, kTestInterstitialUnit);
+    auto asks = [&network] { return network.Count("interstitial"); };
     for (const char* name : {"ModeBot", "ColorGreen", "PlayersThree", "ThemeDark"}) Tap(name);
 
     // The way through Home and Play, as the measure.
     Tap("PlayButton");
     ui.ShowGameOverScreen({1, 0});
-    int before = adClient.interstitialsShown;
+    int before = asks();
     Tap("GameOverHomeButton");
     Tap("PlayButton");
-    const int throughHome = adClient.interstitialsShown - before;
+    const int throughHome = asks() - before;
 
     ui.ShowGameOverScreen({1, 0});
-    before = adClient.interstitialsShown;
+    before = asks();
     EXPECT_EQ(Tap("PlayAgainButton"), "ui:PlayAgainButton");
-    EXPECT_EQ(adClient.interstitialsShown - before, throughHome);
+    EXPECT_EQ(asks() - before, throughHome);
     EXPECT_GT(throughHome, 0);
     EXPECT_FALSE(Shown("GameOverScreen"));
     EXPECT_FALSE(Shown("MainSelectionScreen"));
@@ -81,8 +85,9 @@ TEST_F(GameOverTest, PlayAgainStartsTheSameKindOfGameAsHomeThenPlayWould) {
     EXPECT_TRUE(logic.WinnerIndexList().empty());
     EXPECT_TRUE(DieTappable(1));
     for (int e = 0; e < 4; ++e) EXPECT_FALSE(ui.winElements[static_cast<size_t>(e)]->ActiveSelf());
-    // The scene outlives neither the recording client nor the class-wide instance.
-    ads.client = nullptr;
+    // The scene outlives neither the fake network nor the class-wide instance.
+    scene.Destroy(services);
+    scene.Step(1.0 / 60);
     AdManager::instance = nullptr;
 }
 
