@@ -83,6 +83,7 @@ void GameSave::OnGameOver() {
     playing_ = false;
     saved_.reset();
     Remove();
+    ShowResume();
 }
 
 void GameSave::Update() {

@@ -157,6 +157,9 @@ TEST_F(SaveResume, SkipToResultsFinishesLikePlayingOnWithTheSameDice) {
                   std::to_string(played.Winners()[0]) + std::to_string(played.Winners()[1]));
         EXPECT_EQ(skipped.dev.random.draws, played.dev.random.draws);
         EXPECT_FALSE(fs::exists(Folder("skipped" + std::to_string(seed)) / SavedGame::kFileName));
+        skipped.Click("GameOverHomeButton");
+        skipped.scene->Step(1.0 / 60);
+        EXPECT_FALSE(skipped.Find("ResumeButton")->ActiveSelf());
     }
 }
 
