@@ -132,8 +132,9 @@ int RunBotTables(const BotTableOptions& o, const engine::IResources& resources) 
         auto& t = all.choiceMicros[l];
         if (t.empty()) continue;
         std::sort(t.begin(), t.end());
-        std::printf("%s: %zu choices, %.1f us median, %.1f us worst\n", BotLevelName(static_cast<BotLevel>(l)), t.size(),
-                    static_cast<double>(t[t.size() / 2]), static_cast<double>(t.back()));
+        std::printf("%s: %zu choices, %.1f us median, %.1f us at 99.9%%, %.1f us worst\n",
+                    BotLevelName(static_cast<BotLevel>(l)), t.size(), static_cast<double>(t[t.size() / 2]),
+                    static_cast<double>(t[t.size() * 999 / 1000]), static_cast<double>(t.back()));
     }
     std::printf("mean rolls per game: %.1f\n", static_cast<double>(all.rolls) / static_cast<double>(o.games));
     std::printf("games per second: %.0f (%.3f s wall, %d threads)\n", static_cast<double>(o.games) / wall, wall, jobs);

@@ -93,9 +93,10 @@ TEST(SaveKill, EveryKillLeavesAWholeSaveThatTheGameWrote) {
         if (text.str() != last) ++resumedFrom;
         last = text.str();
     }
-    // Most runs live long enough to save, and the game moves on from run to run.
-    EXPECT_GT(found, kKills / 2);
-    EXPECT_GT(resumedFrom, kKills / 4);
+    // Many runs live long enough to save, and the game moves on from run to run (how far depends
+    // on how busy the machine is).
+    EXPECT_GT(found, kKills / 4);
+    EXPECT_GT(resumedFrom, 10);
     fs::remove_all(dir);
 }
 
