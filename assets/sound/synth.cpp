@@ -8,7 +8,9 @@ namespace ludo::sound {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kPeak = 0.5;            // of full scale: -6 dBFS
+constexpr double kTargetLoudness = -20.0;  // LUFS over the loudest kLoudnessWindow of each clip
+constexpr double kLoudnessWindow = 0.1;    // seconds: about the ear's integration time for short sounds
+constexpr double kPeakCeiling = 0.708;     // of full scale: -3 dBFS
 constexpr double kFadeInSeconds = 0.005;  // long enough that no clip starts with a click
 
 using Buffer = std::vector<double>;
@@ -88,7 +90,62 @@ void AddHorn(Buffer& b, double start, double length, double freq, double amp, do
     }
 }
 
-// Fades both ends to silence (raised cosine) and scales the loudest sample to kPeak.
+// The K-weighting of ITU-R BS.1770 (a high shelf for the head's effect, then a high-pass), as
+// two biquads designed for the sample rate from the filters' analogue parameters.
+class KWeighting {
+public:
+    KWeighting() {
+        const double fs = kSampleRate;
+        {  // high shelf, +4 dB above about 1.7 kHz
+            const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+            const double k = std::tan(kPi * f0 / fs), vh = std::pow(10.0, gainDb / 20), vb = std::pow(vh, 0.4996667741545416);
+            const double a0 = 1 + k / q + k * k;
+            shelf_ = {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+                      2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+        }
+        {  // high-pass at about 38 Hz
+            const double f0 = 38.13547087602444, q = 0.5003270373238773;
+            const double k = std::tan(kPi * f0 / fs), a0 = 1 + k / q + k * k;
+            highPass_ = {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+        }
+    }
+    std::vector<double> Apply(const std::vector<double>& in) const { return Run(highPass_, Run(shelf_, in)); }
+
+private:
+    struct Biquad {
+        double b0, b1, b2, a1, a2;
+    };
+    static std::vector<double> Run(const Biquad& f, const std::vector<double>& in) {
+        std::vector<double> out(in.size());
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (size_t i = 0; i < in.size(); ++i) {
+            const double y = f.b0 * in[i] + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
+            x2 = x1, x1 = in[i], y2 = y1, y1 = y;
+            out[i] = y;
+        }
+        return out;
+    }
+    Biquad shelf_{}, highPass_{};
+};
+
+// Loudness of samples at full scale 1.0: the K-weighted mean square of the loudest window of
+// kLoudnessWindow seconds (shorter clips count as padded with silence), in LUFS.
+double LoudnessOf(const std::vector<double>& samples) {
+    static const KWeighting weighting;
+    const std::vector<double> k = weighting.Apply(samples);
+    const size_t window = IndexAt(kLoudnessWindow);
+    double sum = 0, loudest = 0;
+    for (size_t i = 0; i < k.size(); ++i) {
+        sum += k[i] * k[i];
+        if (i >= window) sum -= k[i - window] * k[i - window];
+        loudest = std::max(loudest, sum);
+    }
+    const double meanSquare = loudest / static_cast<double>(window);
+    return meanSquare > 0 ? -0.691 + 10 * std::log10(meanSquare) : -200.0;
+}
+
+// Fades both ends to silence (raised cosine) and scales the clip to kTargetLoudness, so that every
+// cue sounds about as loud as every other.
 std::vector<int16_t> Finish(Buffer b, double fadeOutSeconds) {
     const auto fade = [&](size_t n, auto at) {
         n = std::min(n, b.size());
@@ -97,9 +154,11 @@ std::vector<int16_t> Finish(Buffer b, double fadeOutSeconds) {
     fade(IndexAt(kFadeInSeconds), [](size_t i) { return i; });
     fade(IndexAt(fadeOutSeconds), [&](size_t i) { return b.size() - 1 - i; });
 
+    const double gain = std::pow(10.0, (kTargetLoudness - LoudnessOf(b)) / 20);
     double peak = 0;
-    for (double v : b) peak = std::max(peak, std::abs(v));
-    const double scale = peak > 0 ? kPeak * 32767.0 / peak : 0.0;
+    for (double v : b) peak = std::max(peak, std::abs(v) * gain);
+    // Never past the ceiling: a clip that would clip is as loud as it can be without.
+    const double scale = 32767.0 * gain * std::min(1.0, kPeakCeiling / std::max(peak, 1e-12));
     std::vector<int16_t> out(b.size());
     std::transform(b.begin(), b.end(), out.begin(),
                    [&](double v) { return static_cast<int16_t>(std::lround(v * scale)); });
@@ -215,6 +274,12 @@ std::vector<int16_t> MakeClip(Cue cue) {
         case Cue::GameOver: return GameOver();
     }
     return {};
+}
+
+double Loudness(const std::vector<int16_t>& samples) {
+    std::vector<double> b(samples.size());
+    std::transform(samples.begin(), samples.end(), b.begin(), [](int16_t v) { return v / 32768.0; });
+    return LoudnessOf(b);
 }
 
 std::string_view ClipName(Cue cue) {

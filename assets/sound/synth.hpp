@@ -21,8 +21,13 @@ enum class Cue {
 inline constexpr int kCueCount = 8;
 inline constexpr int kSampleRate = 44100;  // mono, signed 16-bit
 
-// The clip of a cue: the same samples on every call, peaking near -6 dBFS, silent at both ends.
+// The clip of a cue: the same samples on every call, silent at both ends, and as loud as every
+// other clip (see Loudness), peaking below -3 dBFS.
 std::vector<int16_t> MakeClip(Cue cue);
+
+// Loudness in LUFS: the ITU-R BS.1770 K-weighted mean square over the loudest 100 ms of the clip
+// (a clip shorter than that counts as padded with silence, as the ear hears a short click softer).
+double Loudness(const std::vector<int16_t>& samples);
 
 // A short file-like name of the cue, e.g. "piece_move".
 std::string_view ClipName(Cue cue);

@@ -50,12 +50,12 @@ TEST_P(ClipTest, HasItsNameLengthAndAComfortableLevel) {
     EXPECT_LE(seconds, c.maxSeconds);
     ASSERT_GT(s.size(), 64u);
 
-    // Never at full scale, and peaking between -8 and -4 dBFS.
+    // As loud as every other clip, and never near full scale.
+    EXPECT_NEAR(Loudness(s), -20.0, 0.1);
     const int peak = PeakOf(s, 0, s.size());
     const double peakDb = 20 * std::log10(peak / 32768.0);
-    EXPECT_LT(peak, 32767);
-    EXPECT_GT(peakDb, -8.0);
-    EXPECT_LT(peakDb, -4.0);
+    EXPECT_LT(peakDb, -3.0);
+    EXPECT_GT(peakDb, -16.0);
 
     // Both ends within -30 dBFS, so starting or cutting the clip makes no click.
     EXPECT_LE(PeakOf(s, 0, 32), 1024);
@@ -75,6 +75,24 @@ int ZeroCrossings(const std::vector<int16_t>& s, size_t from, size_t to) {
     int n = 0;
     for (size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
     return n;
+}
+
+std::vector<int16_t> Sine(double freq, double amplitude, double seconds) {
+    std::vector<int16_t> s(static_cast<size_t>(seconds * kSampleRate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<int16_t>(std::lround(32767 * amplitude * std::sin(2 * 3.14159265358979 * freq * i / kSampleRate)));
+    return s;
+}
+
+TEST(Loudness, FollowsTheK_WeightedScaleAndHearsShortSoundsSofter) {
+    // A full-scale 1 kHz sine reads -3.01 LUFS; the K-weighting lifts highs and cuts deep lows.
+    EXPECT_NEAR(Loudness(Sine(1000, 1.0, 1.0)), -3.01, 0.1);
+    EXPECT_NEAR(Loudness(Sine(1000, 0.5, 1.0)), -9.03, 0.1);
+    EXPECT_GT(Loudness(Sine(4000, 0.5, 1.0)), Loudness(Sine(1000, 0.5, 1.0)) + 3);
+    EXPECT_LT(Loudness(Sine(30, 0.5, 1.0)), Loudness(Sine(1000, 0.5, 1.0)) - 1);
+    // 40 ms of it counts as 40 of the 100 ms the ear sums over.
+    EXPECT_NEAR(Loudness(Sine(1000, 0.5, 0.04)), -9.03 + 10 * std::log10(0.4), 0.2);
+    EXPECT_LT(Loudness(std::vector<int16_t>(4410, 0)), -100);
 }
 
 TEST(CaptureClip, FallsInPitch) {
