@@ -111,6 +111,7 @@ float RowX(int i, int n, float spacing) { return (static_cast<float>(i) - (n - 1
 void SceneLook::Apply(bool dark) {
     if (background) background->color = dark ? kBackgroundDark : kBackgroundBright;
     if (gameOverPanel) gameOverPanel->color = dark ? kPanelDark : Color{1, 1, 1, 1};
+    for (engine::UIImage* plate : panelPlates) plate->color = dark ? kPanelDark : Color{1, 1, 1, 1};
     for (engine::UIText* t : texts) t->color = dark ? kInkDark : kInkLight;
 }
 
@@ -351,7 +352,9 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     // The title reads on a dark plate, whatever the theme behind it.
     Image(scene, "GameOverTitlePlate", &over, {0, 262}, {340, 72}, "title_ribbon.svg");
     Text(scene, "GameOverText", &over, {0, 264}, {320, 60}, "GAME OVER", 44, Hex(0xFFFFFF), true);
-    ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 192}, {400, 40}, "", 30, kInkLight, true);
+    // The headline sits on a plate of the panel's own colour, so the rays never run behind it.
+    look.panelPlates.push_back(&Image(scene, "GameOverHeadlinePlate", &over, {0, 192}, {330, 46}, "note.svg"));
+    ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 192}, {320, 40}, "", 28, kInkLight, true);
     look.texts.push_back(ui.gameOverHeadline);
 
     for (int k = 0; k < 3; ++k) {

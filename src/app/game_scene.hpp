@@ -23,6 +23,7 @@ class SceneLook : public engine::Component {
 public:
     engine::SpriteRenderer* background = nullptr;  // full-screen, behind everything
     engine::UIImage* gameOverPanel = nullptr;
+    std::vector<engine::UIImage*> panelPlates;  // in the panel's colour, over the title's rays
     std::vector<engine::UIText*> texts;  // captions, shown dark on Bright and light on Dark
     void Apply(bool dark);
 };
