@@ -1,39 +1,35 @@
-// ludo simulate: bot-played games at full speed, with results per seat and the speed reached.
-#include <chrono>
-#include <cstdio>
+// ludo simulate: bot-played games at full speed on the rules core (or, with --scene, through the
+// real scene), on several threads, with results per seat and the speed reached.
 #include <algorithm>
-#include <fstream>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <thread>
-#include <string>
 #include <vector>
 
 #include "app/bot_tables.hpp"
 #include "app/commands.hpp"
+#include "app/flags.hpp"
 #include "app/simulation.hpp"
 #include "board_data/positions.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "engine/safe_file.hpp"
 
 namespace ludo::app {
 
 namespace {
 
 constexpr const char* kUsage =
-    "simulate [--games N] [--players 2|3|4] [--seed S] [--trace FILE] [--bots LEVEL,...] [--dice-report] [--jobs N]";
-
-bool ParseInt(const std::string& text, long long lo, long long hi, long long& out) {
-    try {
-        size_t used = 0;
-        const long long v = std::stoll(text, &used);
-        if (used != text.size() || v < lo || v > hi) return false;
-        out = v;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
+    "simulate [--games N] [--players 2|3|4] [--seed S] [--jobs N] [--trace FILE] [--scene] [--bots LEVEL,...] "
+    "[--dice-report]";
 
 // "hard,normal,normal,normal": two to four levels, one per seat.
 std::optional<std::vector<BotLevel>> ParseBots(const std::string& text) {
@@ -50,7 +46,7 @@ std::optional<std::vector<BotLevel>> ParseBots(const std::string& text) {
     return levels;
 }
 
-// The position data, read once from the game's folder: every game still parses it anew.
+// The position data, read once from the game's folder.
 bool LoadResources(engine::MemoryResources& memory) {
     engine::FolderResources folder(engine::FolderResources::FindRoot("/proc/self/exe"));
     std::vector<std::string> names{kMovableBoardPositions};
@@ -70,47 +66,180 @@ bool LoadResources(engine::MemoryResources& memory) {
     return true;
 }
 
+// What a run of games adds up to; adding is the same in any order.
+struct Totals {
+    std::array<std::array<long long, 4>, 4> places{};  // [seat][place]; the last place is the seat left over
+    long long rolls = 0;
+    long long frames = 0;
+    long long failedGame = -1;  // the first game that did not finish
+
+    void Add(const SimGameResult& r, int seats, long long game) {
+        if (!r.finished) {
+            if (failedGame < 0) failedGame = game;
+            return;
+        }
+        for (size_t p = 0; p < r.winners.size(); ++p) ++places[static_cast<size_t>(r.winners[p])][p];
+        ++places[static_cast<size_t>(r.lastSeat)][static_cast<size_t>(seats - 1)];
+        rolls += r.rolls;
+        frames += r.frames;
+    }
+    void Merge(const Totals& o) {
+        for (size_t s = 0; s < 4; ++s)
+            for (size_t p = 0; p < 4; ++p) places[s][p] += o.places[s][p];
+        rolls += o.rolls;
+        frames += o.frames;
+        if (failedGame < 0) failedGame = o.failedGame;
+    }
+};
+
+// Plays games one after another on one thread; each worker thread has its own.
+class GamePlayer {
+public:
+    virtual ~GamePlayer() = default;
+    virtual SimGameResult Play(long long game, std::string* trace) = 0;
+};
+
+class CorePlayer : public GamePlayer {
+public:
+    CorePlayer(const rules::Board& board, int seats, std::uint64_t seed) : sim_(board, seats), seed_(seed) {}
+    SimGameResult Play(long long game, std::string* trace) override {
+        return sim_.PlayGame(GameSeed(seed_, static_cast<std::uint64_t>(game)), static_cast<int>(game), trace);
+    }
+
+private:
+    CoreSimulation sim_;
+    std::uint64_t seed_;
+};
+
+class ScenePlayer : public GamePlayer {
+public:
+    ScenePlayer(int seats, std::uint64_t seed, engine::IResources& resources)
+        : sim_(static_cast<PlayerCount>(seats), seed, resources) {}
+    SimGameResult Play(long long game, std::string* trace) override {
+        out_.str({});
+        sim_.trace = trace ? &out_ : nullptr;
+        SimGameResult r = sim_.PlayGame(static_cast<int>(game));
+        if (trace) *trace += out_.str();
+        return r;
+    }
+
+private:
+    Simulation sim_;
+    std::ostringstream out_;
+};
+
+// Plays `games` games on `jobs` threads in chunks of consecutive games, and hands the chunks to
+// `take` in game order, so that totals and trace are the same for any number of threads. At most
+// a few chunks per thread wait to be taken, so memory stays flat however many games are played.
+template <class MakePlayer, class Take>
+void PlayInChunks(long long games, int jobs, long long perChunk, bool tracing, MakePlayer&& makePlayer, int seats,
+                  Take&& take) {
+    const long long chunks = (games + perChunk - 1) / perChunk;
+    const long long window = 2LL * jobs;
+    struct Chunk {
+        long long index = -1;
+        Totals totals;
+        std::string trace;
+    };
+    std::vector<Chunk> ring(static_cast<size_t>(window));
+    std::mutex mutex;
+    std::condition_variable changed;
+    long long next = 0, taken = 0;
+    bool stop = false;
+
+    auto work = [&] {
+        std::unique_ptr<GamePlayer> player = makePlayer();
+        std::string trace;
+        for (;;) {
+            long long c;
+            {
+                std::unique_lock lock(mutex);
+                if (stop || next >= chunks) return;
+                c = next++;
+                changed.wait(lock, [&] { return stop || c < taken + window; });
+                if (stop) return;
+            }
+            Totals totals;
+            trace.clear();
+            const long long first = c * perChunk, last = std::min(games, first + perChunk);
+            for (long long g = first; g < last; ++g) totals.Add(player->Play(g, tracing ? &trace : nullptr), seats, g);
+            std::lock_guard lock(mutex);
+            Chunk& slot = ring[static_cast<size_t>(c % window)];
+            slot.index = c;
+            slot.totals = totals;
+            slot.trace.swap(trace);
+            changed.notify_all();
+        }
+    };
+    // The calling thread only takes the chunks, in order.
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
+    for (long long c = 0; c < chunks; ++c) {
+        Chunk chunk;
+        {
+            std::unique_lock lock(mutex);
+            Chunk& slot = ring[static_cast<size_t>(c % window)];
+            changed.wait(lock, [&] { return slot.index == c; });
+            chunk.totals = slot.totals;
+            chunk.trace.swap(slot.trace);
+            slot.index = -1;
+            taken = c + 1;
+            changed.notify_all();
+        }
+        if (!take(chunk.totals, chunk.trace)) {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
+            break;
+        }
+    }
+    for (auto& t : threads) t.join();
+}
+
 int RunSimulate(const std::vector<std::string>& args) {
-    long long games = 1000, players = 4, seed = 1, jobs = 0;
+    std::uint64_t games = 1000, players = 4, seed = 1;
+    std::uint64_t jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string tracePath;
+    bool scene = false, traced = false;
     // Mixed bot levels and the dice report are played on the rules core alone.
     std::optional<std::vector<BotLevel>> bots;
     bool diceReport = false, playersGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = hasValue;
-        if (a == "--games" && hasValue) {
-            ok = ParseInt(args[++i], 1, 100'000'000, games);
-        } else if (a == "--players" && hasValue) {
-            ok = ParseInt(args[++i], 2, 4, players);
-            playersGiven = true;
-        } else if (a == "--bots" && hasValue) {
-            bots = ParseBots(args[++i]);
-            ok = bots.has_value();
-        } else if (a == "--dice-report") {
-            diceReport = ok = true;
-        } else if (a == "--jobs" && hasValue) {
-            ok = ParseInt(args[++i], 1, 1024, jobs);
-        } else if (a == "--seed" && hasValue) {
-            ok = ParseInt(args[++i], 0, INT64_MAX, seed);
-        } else if (a == "--trace" && hasValue) {
-            tracePath = args[++i];
+    FlagReader flags(args);
+    while (flags.Next()) {
+        if (flags.Is("--games")) {
+            flags.Number(1, 100'000'000, games);
+        } else if (flags.Is("--players")) {
+            playersGiven = flags.Number(2, 4, players);
+        } else if (flags.Is("--bots")) {
+            std::string text;
+            if (flags.Text(text) && !(bots = ParseBots(text)))
+                flags.Refuse("--bots \"" + text + "\" is not two to four of easy, normal and hard, joined by commas");
+        } else if (flags.Is("--dice-report")) {
+            diceReport = true;
+        } else if (flags.Is("--seed")) {
+            flags.Number(0, UINT64_MAX, seed);
+        } else if (flags.Is("--jobs")) {
+            flags.Number(1, 1024, jobs);
+        } else if (flags.Is("--trace")) {
+            traced = flags.Text(tracePath);
+        } else if (flags.Is("--scene")) {
+            scene = true;
         } else {
-            ok = false;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "usage: ludo %s\n", kUsage);
-            return 2;
+            flags.Unknown();
         }
     }
+    if (!flags.Error().empty()) {
+        std::fprintf(stderr, "ludo simulate: %s\nusage: ludo %s\n", flags.Error().c_str(), kUsage);
+        return 2;
+    }
+    const int seats = static_cast<int>(players);
 
     engine::MemoryResources resources;
     if (!LoadResources(resources)) return 1;
     if (bots || diceReport) {
         BotTableOptions o;
-        o.games = games;
-        o.seed = static_cast<std::uint64_t>(seed);
+        o.games = static_cast<long long>(games);
+        o.seed = seed;
         o.players = bots && !playersGiven ? static_cast<int>(bots->size()) : static_cast<int>(players);
         if (bots && static_cast<int>(bots->size()) != o.players) {
             std::fprintf(stderr, "ludo simulate: --bots names %zu levels for %d players\n", bots->size(), o.players);
@@ -118,56 +247,69 @@ int RunSimulate(const std::vector<std::string>& args) {
         }
         for (size_t s = 0; bots && s < bots->size(); ++s) o.bots[s] = (*bots)[s];
         o.diceReport = diceReport;
-        o.jobs = jobs > 0 ? static_cast<int>(jobs) : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        o.jobs = static_cast<int>(jobs);
         return RunBotTables(o, resources);
     }
-    std::ofstream traceFile;
-    if (!tracePath.empty()) {
-        traceFile.open(tracePath, std::ios::out | std::ios::trunc);
-        if (!traceFile) {
-            std::fprintf(stderr, "ludo simulate: cannot write %s\n", tracePath.c_str());
+    std::string why;
+    const std::optional<rules::Board> board = LoadSimulationBoard(resources, seats, why);
+    if (!board) {
+        std::fprintf(stderr, "ludo simulate: %s\n", why.c_str());
+        return 1;
+    }
+    std::optional<engine::SafeFileWriter> trace;
+    if (traced) {
+        trace.emplace(tracePath);
+        if (!trace->Ok()) {
+            std::fprintf(stderr, "ludo simulate: %s\n", trace->Error().c_str());
             return 1;
         }
     }
 
     // The rules engine's developer lines ("PASS THE TURN", ...) would drown the results.
     engine::LogSink quiet([](std::string_view) {});
-    const int seats = static_cast<int>(players);
-    Simulation sim(static_cast<PlayerCount>(seats), static_cast<std::uint64_t>(seed), resources);
-    if (traceFile.is_open()) sim.trace = &traceFile;
-
-    // places[s][p]: games in which seat s finished in place p (the last place is the seat left over).
-    std::vector<std::vector<long long>> places(seats, std::vector<long long>(seats, 0));
-    long long rolls = 0;
-    double seconds = 0;
+    const int threads = static_cast<int>(std::min<std::uint64_t>(jobs, games));
+    // Chunks small enough to spread the games over the threads and, with a trace, to keep the
+    // lines waiting to be written few.
+    const long long perChunk = traced ? 8 : std::clamp<long long>(static_cast<long long>(games) / (8LL * threads), 1, 256);
+    Totals totals;
+    bool written = true;
     const auto wallStart = std::chrono::steady_clock::now();
-    for (long long g = 0; g < games; ++g) {
-        const SimGameResult r = sim.PlayGame();
-        if (!r.finished) {
-            std::fprintf(stderr, "ludo simulate: game %lld did not finish\n", g);
-            return 1;
-        }
-        for (size_t p = 0; p < r.winners.size(); ++p) ++places[r.winners[p]][p];
-        ++places[r.lastSeat][seats - 1];
-        rolls += r.rolls;
-        seconds += r.seconds;
-    }
+    auto makePlayer = [&]() -> std::unique_ptr<GamePlayer> {
+        if (scene) return std::make_unique<ScenePlayer>(seats, seed, resources);
+        return std::make_unique<CorePlayer>(*board, seats, seed);
+    };
+    PlayInChunks(static_cast<long long>(games), threads, perChunk, traced, makePlayer, seats,
+                 [&](const Totals& chunk, const std::string& lines) {
+                     totals.Merge(chunk);
+                     if (trace && !trace->Write(lines)) written = false;
+                     return written && totals.failedGame < 0;
+                 });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    if (traceFile.is_open()) traceFile.flush();
+    if (totals.failedGame >= 0) {
+        std::fprintf(stderr, "ludo simulate: game %lld did not finish\n", totals.failedGame);
+        return 1;
+    }
+    if (trace && (!written || !trace->Commit())) {
+        std::fprintf(stderr, "ludo simulate: the trace is incomplete: %s\n", trace->Error().c_str());
+        return 1;
+    }
 
     static const char* kPlaceNames[] = {"first", "second", "third"};
-    std::printf("ludo simulate: %lld games, %d players, seed %lld\n", games, seats, seed);
+    std::printf("ludo simulate: %llu games, %d players, seed %llu, %d jobs%s\n",
+                static_cast<unsigned long long>(games), seats, static_cast<unsigned long long>(seed), threads,
+                scene ? ", through the scene" : "");
     std::printf("seat");
     for (int p = 0; p < seats - 1; ++p) std::printf("  %8s", kPlaceNames[p]);
     std::printf("  %8s\n", "last");
     for (int s = 0; s < seats; ++s) {
         std::printf("%4d", s);
-        for (int p = 0; p < seats; ++p) std::printf("  %8lld", places[s][p]);
+        for (int p = 0; p < seats; ++p) std::printf("  %8lld", totals.places[static_cast<size_t>(s)][static_cast<size_t>(p)]);
         std::printf("\n");
     }
-    std::printf("mean rolls per game: %.1f\n", static_cast<double>(rolls) / static_cast<double>(games));
-    std::printf("mean game length: %.1f game seconds\n", seconds / static_cast<double>(games));
-    std::printf("games per second: %.0f (%.3f s wall)\n", static_cast<double>(games) / wall, wall);
+    const double n = static_cast<double>(games);
+    std::printf("mean rolls per game: %.1f\n", static_cast<double>(totals.rolls) / n);
+    std::printf("mean game length: %.1f game seconds\n", static_cast<double>(totals.frames) / 60.0 / n);
+    std::printf("games per second: %.0f (%.3f s wall)\n", n / wall, wall);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "app/simulation.hpp"
 
+#include <bit>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -8,6 +9,8 @@
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "board/game_piece.hpp"
+#include "engine/log.hpp"
+#include "engine/math.hpp"
 #include "engine/tap.hpp"
 #include "rules/game_logic.hpp"
 
@@ -22,20 +25,233 @@ constexpr double kDueEarly = 1e-9;
 constexpr int kGamesPerScene = 32;
 // Far beyond any real game (a few thousand frames of events); a game this long is stuck.
 constexpr std::uint64_t kMaxStepsPerGame = 5'000'000;
+constexpr int kMaxRollsPerGame = 1'000'000;
 
-void AppendList(std::string& out, const std::vector<int>& values) {
+std::uint64_t SplitMix(std::uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+void AppendInt(std::string& out, int v) {
+    char buf[16];
+    int n = 0;
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    do buf[n++] = static_cast<char>('0' + u % 10);
+    while ((u /= 10) != 0);
+    if (v < 0) out += '-';
+    while (n) out += buf[--n];
+}
+
+template <class Values>
+void AppendList(std::string& out, const Values& values, int count) {
     out += '[';
-    for (size_t i = 0; i < values.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i) out += ',';
-        out += std::to_string(values[i]);
+        AppendInt(out, values[static_cast<size_t>(i)]);
     }
     out += ']';
 }
-
-void AppendOptional(std::string& out, bool present, int value) {
-    out += present ? std::to_string(value) : std::string("null");
-}
 }  // namespace
+
+std::uint64_t GameSeed(std::uint64_t seed, std::uint64_t game) { return SplitMix(SplitMix(seed) ^ game); }
+
+long FramesOfWait(double seconds) {
+    // The scheduler resumes a routine in the first frame whose time is at or after its deadline,
+    // allowing for the float rounding of the wait and kDueEarly.
+    const double due = seconds - engine::FloatRounding(seconds) - kDueEarly;
+    return std::max(1L, static_cast<long>(std::ceil(due / kFrame)));
+}
+
+void AppendTraceLine(std::string& out, const TraceRoll& r) {
+    out += "{\"game\":";
+    AppendInt(out, r.game);
+    out += ",\"roll\":";
+    AppendInt(out, r.roll);
+    out += ",\"seat\":";
+    AppendInt(out, r.seat);
+    out += ",\"drawn\":";
+    AppendInt(out, r.drawn);
+    out += ",\"face\":";
+    AppendInt(out, r.face);
+    out += ",\"movable\":[";
+    bool first = true;
+    for (int k = 0; k < rules::kPiecesPerSeat; ++k) {
+        if (!((r.movable >> k) & 1)) continue;
+        if (!first) out += ',';
+        first = false;
+        AppendInt(out, k);
+    }
+    out += ']';
+    auto optional = [&](const char* key, int value) {
+        out += key;
+        if (r.piece < 0) {
+            out += "null";
+        } else {
+            AppendInt(out, value);
+        }
+    };
+    optional(",\"piece\":", r.piece);
+    optional(",\"from\":", r.from);
+    optional(",\"to\":", r.to);
+    out += ",\"captured\":[";
+    for (int i = 0; i < r.capturedCount; ++i) {
+        if (i) out += ',';
+        out += '[';
+        AppendInt(out, r.captured[static_cast<size_t>(i)].first);
+        out += ',';
+        AppendInt(out, r.captured[static_cast<size_t>(i)].second);
+        out += ']';
+    }
+    out += "],\"winners\":";
+    AppendList(out, r.winners, r.winnerCount);
+    out += ",\"next\":";
+    if (r.next < 0) {
+        out += "null";
+    } else {
+        AppendInt(out, r.next);
+    }
+    out += "}\n";
+}
+
+void AppendTraceClosing(std::string& out, int game, int rolls, const std::vector<int>& winners) {
+    out += "{\"game\":";
+    AppendInt(out, game);
+    out += ",\"end\":true,\"rolls\":";
+    AppendInt(out, rolls);
+    out += ",\"winners\":";
+    AppendList(out, winners, static_cast<int>(winners.size()));
+    out += "}\n";
+}
+
+std::optional<rules::Board> LoadSimulationBoard(engine::IResources& resources, int seats, std::string& why) {
+    std::vector<std::string> lines;
+    std::optional<GamePositions> positions;
+    {
+        engine::LogSink collect([&](std::string_view line) { lines.emplace_back(line); });
+        positions = LoadGamePositions(&resources, seats);
+    }
+    if (!positions) {
+        why.clear();
+        for (const auto& line : lines) why += (why.empty() ? "" : "; ") + line;
+        if (why.empty()) why = "the position data could not be read";
+        return std::nullopt;
+    }
+    std::vector<std::vector<int>> paths;
+    for (const PlayerPath& path : positions->paths) paths.push_back(path.movablePositionIndex);
+    return rules::MakeBoard(paths);
+}
+
+// ---- On the rules core ----------------------------------------------------------------------
+
+namespace {
+// The turn cycle's waits in frames.
+const long kRoll = FramesOfWait(waits::kRollDice), kStep = FramesOfWait(waits::kPieceMove),
+           kRestore = FramesOfWait(waits::kScaleUpDown), kBack = FramesOfWait(waits::kPieceMoveBackward),
+           kTurn = FramesOfWait(waits::kTurnChange), kOver = FramesOfWait(waits::kGameOver);
+}  // namespace
+
+SimGameResult CoreSimulation::PlayGame(std::uint64_t seed, int game, std::string* trace) const {
+    SimGameResult result;
+    engine::SeededRandom random(seed);
+    auto draw = [&random](int lo, int hi) { return random.Uniform(lo, hi); };
+    rules::State s = rules::NewGame(board_, seats_);
+    rules::Layout layout;
+    // The pieces on each cell as the board shows them, bit n for piece n (every piece starts at home).
+    std::array<std::uint16_t, rules::kMaxCells> on{};
+    long frames = 0;
+    TraceRoll line;
+    line.game = game;
+    int rolls = 0;
+    bool over = false;
+    while (!over && rolls < kMaxRollsPerGame) {
+        const int seat = s.turn;
+        const rules::RollResult roll = rules::Roll(s, seat, draw);
+        frames += kRoll;
+        const std::uint8_t movable = rules::Movable(s, seat, roll.face);
+        int piece = -1;
+        if (movable != 0 && (movable & (movable - 1)) == 0) {
+            piece = std::countr_zero(movable);
+        } else if (movable != 0) {
+            // Seat 0 is a person's seat: its shrunk movable pieces grow back for the tap.
+            if (seat == 0)
+                for (int k = 0; k < rules::kPiecesPerSeat; ++k)
+                    if ((movable >> k) & 1) rules::HighlightPiece(layout, k, s.Cell(0, k));
+            piece = rules::BotChoiceAmong(s, seat, roll.face, movable);
+        }
+        if (trace) {
+            line.roll = rolls, line.seat = seat, line.drawn = roll.drawn, line.face = roll.face;
+            line.movable = movable, line.piece = piece, line.capturedCount = 0;
+        }
+        ++rolls;
+        if (piece >= 0) {
+            const int n = seat * rules::kPiecesPerSeat + piece;
+            const auto bit = static_cast<std::uint16_t>(1u << n);
+            const rules::MoveResult move = rules::ApplyMove(s, seat, piece);
+            if (move.leftHome) {
+                on[static_cast<size_t>(move.toCell)] |= bit;
+                frames += kStep;
+                rules::ArrangeSizes(layout, on[static_cast<size_t>(move.toCell)]);
+            } else {
+                // The cells grown for highlighting close up again while the mover still stands on
+                // its cell; a shrunk mover grows back before it walks.
+                rules::DropListing(layout, move.fromCell);
+                rules::ForEachListed(layout, [&](int g) { rules::ArrangeSizes(layout, on[static_cast<size_t>(g)]); });
+                if (rules::RestorePiece(layout, n)) frames += kRestore;
+                on[static_cast<size_t>(move.fromCell)] &= static_cast<std::uint16_t>(~bit);
+                on[static_cast<size_t>(move.toCell)] |= bit;
+                rules::ArrangeSizes(layout, on[static_cast<size_t>(move.fromCell)]);
+                frames += kStep * (move.to - move.from);
+                if (move.safeCell) {
+                    rules::ArrangeSizes(layout, on[static_cast<size_t>(move.toCell)]);
+                } else {
+                    const auto seatBits = static_cast<std::uint16_t>(0xFu << (seat * rules::kPiecesPerSeat));
+                    rules::ArrangeSizes(layout, on[static_cast<size_t>(move.toCell)] & seatBits);
+                    for (int i = 0; i < move.capturedCount; ++i) {
+                        const rules::Captured& c = move.captured[static_cast<size_t>(i)];
+                        const int captured = c.seat * rules::kPiecesPerSeat + c.piece;
+                        rules::RestorePiece(layout, captured);
+                        on[static_cast<size_t>(move.toCell)] &= static_cast<std::uint16_t>(~(1u << captured));
+                    }
+                    // The captured pieces walk back side by side; the first to be home ends the turn.
+                    if (move.capturedCount > 0) frames += kBack * (move.captured[0].from + 1);
+                }
+            }
+            if (trace) {
+                line.from = move.from, line.to = move.to, line.capturedCount = move.capturedCount;
+                for (int i = 0; i < move.capturedCount; ++i)
+                    line.captured[static_cast<size_t>(i)] = {move.captured[static_cast<size_t>(i)].seat,
+                                                             move.captured[static_cast<size_t>(i)].piece};
+            }
+            over = rules::FinishTurn(s, seat).gameOver;
+        }
+        if (over) {
+            frames += kOver;
+            line.next = -1;
+        } else {
+            frames += kTurn;
+            line.next = rules::ChangeTurn(s);
+        }
+        if (trace) {
+            line.winnerCount = s.winnerCount;
+            for (int w = 0; w < s.winnerCount; ++w) line.winners[static_cast<size_t>(w)] = s.winners[static_cast<size_t>(w)];
+            AppendTraceLine(*trace, line);
+        }
+    }
+    result.finished = over;
+    result.rolls = rolls;
+    result.frames = frames;
+    result.seconds = static_cast<double>(frames) * kFrame;
+    result.steps = static_cast<std::uint64_t>(rolls);
+    for (int w = 0; w < s.winnerCount; ++w) result.winners.push_back(s.winners[static_cast<size_t>(w)]);
+    for (int seat = 0; seat < seats_; ++seat)
+        if (!s.IsWinner(seat)) result.lastSeat = seat;
+    if (trace) AppendTraceClosing(*trace, game, rolls, result.winners);
+    return result;
+}
+
+// ---- Through the scene ----------------------------------------------------------------------
 
 // Counts the rolls and, when tracing, writes the line of each roll once its next die is known.
 class Simulation::Observer : public RollObserver {
@@ -48,71 +264,51 @@ public:
     void OnRoll(int seat, int drawn, int face) override {
         ++rolls;
         if (!out) return;
-        seat_ = seat, drawn_ = drawn, face_ = face;
-        movable_.clear();
-        captured_.clear();
-        moved_ = false;
+        line_ = {};
+        line_.game = game, line_.roll = rolls - 1, line_.seat = seat, line_.drawn = drawn, line_.face = face;
     }
     void OnMovable(int, const std::vector<int>& pieceIDs) override {
-        if (out) movable_ = pieceIDs;
+        if (!out) return;
+        for (int k : pieceIDs) line_.movable |= static_cast<std::uint8_t>(1u << k);
     }
     void OnMoveStart(int, int pieceID, int fromIndex) override {
         if (!out) return;
-        moved_ = true;
-        piece_ = pieceID, from_ = fromIndex, to_ = fromIndex;
+        line_.piece = pieceID, line_.from = fromIndex, line_.to = fromIndex;
     }
     void OnMoveEnd(int, int, int toIndex) override {
-        if (out) to_ = toIndex;
+        if (out) line_.to = toIndex;
     }
     void OnCapture(int seat, int pieceID) override {
-        if (out) captured_.push_back({seat, pieceID});
+        if (out) line_.captured[static_cast<size_t>(line_.capturedCount++)] = {seat, pieceID};
     }
-    void OnNextTurn(int seat) override { WriteLine(true, seat); }
-    void OnGameOver() override { WriteLine(false, 0); }
+    void OnNextTurn(int seat) override { WriteLine(seat); }
+    void OnGameOver() override { WriteLine(-1); }
 
     void WriteClosing() {
         if (!out) return;
-        std::string line = "{\"game\":" + std::to_string(game) + ",\"end\":true,\"rolls\":" + std::to_string(rolls) +
-                           ",\"winners\":";
-        AppendList(line, logic->WinnerIndexList());
-        line += "}\n";
-        *out << line;
+        text_.clear();
+        AppendTraceClosing(text_, game, rolls, logic->WinnerIndexList());
+        *out << text_;
     }
 
 private:
-    void WriteLine(bool hasNext, int next) {
+    void WriteLine(int next) {
         if (!out) return;
-        std::string line = "{\"game\":" + std::to_string(game) + ",\"roll\":" + std::to_string(rolls - 1) +
-                           ",\"seat\":" + std::to_string(seat_) + ",\"drawn\":" + std::to_string(drawn_) +
-                           ",\"face\":" + std::to_string(face_) + ",\"movable\":";
-        AppendList(line, movable_);
-        line += ",\"piece\":";
-        AppendOptional(line, moved_, piece_);
-        line += ",\"from\":";
-        AppendOptional(line, moved_, from_);
-        line += ",\"to\":";
-        AppendOptional(line, moved_, to_);
-        line += ",\"captured\":[";
-        for (size_t i = 0; i < captured_.size(); ++i) {
-            if (i) line += ',';
-            line += '[' + std::to_string(captured_[i].first) + ',' + std::to_string(captured_[i].second) + ']';
-        }
-        line += "],\"winners\":";
-        AppendList(line, logic->WinnerIndexList());
-        line += ",\"next\":";
-        AppendOptional(line, hasNext, next);
-        line += "}\n";
-        *out << line;
+        const std::vector<int>& winners = logic->WinnerIndexList();
+        line_.winnerCount = static_cast<int>(winners.size());
+        for (size_t w = 0; w < winners.size() && w < line_.winners.size(); ++w) line_.winners[w] = winners[w];
+        line_.next = next;
+        text_.clear();
+        AppendTraceLine(text_, line_);
+        *out << text_;
     }
 
-    int seat_ = 0, drawn_ = 0, face_ = 0, piece_ = 0, from_ = 0, to_ = 0;
-    bool moved_ = false;
-    std::vector<int> movable_;
-    std::vector<std::pair<int, int>> captured_;
+    TraceRoll line_;
+    std::string text_;
 };
 
 Simulation::Simulation(PlayerCount players, std::uint64_t seed, engine::IResources& resources)
-    : players_(players), resources_(resources), random_(seed), observer_(std::make_unique<Observer>()) {
+    : players_(players), seed_(seed), resources_(resources), observer_(std::make_unique<Observer>()) {
     NewScene();
 }
 
@@ -169,14 +365,18 @@ void Simulation::PlaySeatZero() {
     }
 }
 
-SimGameResult Simulation::PlayGame() {
+SimGameResult Simulation::PlayGame() { return PlayGame(games_); }
+
+SimGameResult Simulation::PlayGame(int game) {
     if (gamesOnScene_ == kGamesPerScene) NewScene();
     ++gamesOnScene_;
+    games_ = game + 1;
+    random_.Seed(GameSeed(seed_, static_cast<std::uint64_t>(game)));
     SimGameResult result;
     GameLogic& logic = *board_.gameLogic;
     GameBoardSetup& setup = *board_.boardSetup;
     observer_->out = trace;
-    observer_->game = games_++;
+    observer_->game = game;
     observer_->rolls = 0;
 
     setup.SetupGameBoard(PlayerColor::Red, GameType::WithBot, players_, GameTheme::Bright);
@@ -205,6 +405,7 @@ SimGameResult Simulation::PlayGame() {
         if (afterStep) afterStep();
     }
     result.seconds = scene_->Time() - start;
+    result.frames = std::lround(result.seconds / kFrame);
     result.rolls = observer_->rolls;
     result.winners = logic.WinnerIndexList();
     for (int s = 0; s < seats; ++s) {

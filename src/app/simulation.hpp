@@ -1,12 +1,18 @@
 #pragma once
-// Headless games in which every seat plays the bot's choice, through the real board setup, rules
-// engine, tweens and routines on the scene's virtual clock. Seat 0 is a person's seat in the rules;
-// the simulation taps its die and picks its piece by the bot's own tests.
+// Headless games in which every seat plays the bot's choice, two ways that must agree roll for
+// roll: on the rules core alone (CoreSimulation, what `ludo simulate` runs), and through the real
+// board setup, rules engine, tweens and routines on the scene's virtual clock (Simulation, kept for
+// `ludo simulate --scene` and for the tests that hold the two together). Seat 0 is a person's seat
+// in the rules; both tap its die and pick its piece by the bot's own tests.
+//
+// Each game's random numbers come from the run's seed and the game's number only (GameSeed), so a
+// game plays the same whichever thread, or whichever way, plays it.
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,7 @@
 #include "board_data/game_types.hpp"
 #include "engine/devices.hpp"
 #include "engine/scene.hpp"
+#include "rules/core.hpp"
 
 namespace ludo {
 class GamePiece;
@@ -21,14 +28,53 @@ class GamePiece;
 
 namespace ludo::app {
 
+// The seed of game number `game` of a run seeded with `seed`.
+std::uint64_t GameSeed(std::uint64_t seed, std::uint64_t game);
+
 struct SimGameResult {
-    bool finished = false;   // false: the game could not be set up, or stopped with nothing to do
+    bool finished = false;     // false: the game could not be set up, or stopped with nothing to do
     std::vector<int> winners;  // seats in finishing order
     int lastSeat = -1;         // the one seat that did not finish
     int rolls = 0;
-    double seconds = 0;  // game seconds from the setup to the game-over screen
+    long frames = 0;     // 1/60 s frames from the setup to the game-over screen
+    double seconds = 0;  // the same in game seconds
     std::uint64_t steps = 0;
 };
+
+// The lines of a trace: one per roll, written once the seat to roll next is known, and one
+// closing line per game.
+struct TraceRoll {
+    int game = 0, roll = 0, seat = 0, drawn = 0, face = 0;
+    std::uint8_t movable = 0;  // bit k: piece k
+    int piece = -1, from = 0, to = 0;  // piece -1: no move
+    int capturedCount = 0;
+    std::array<std::pair<int, int>, rules::kMaxPieces> captured{};  // seat, piece
+    int winnerCount = 0;
+    std::array<int, rules::kMaxSeats> winners{};
+    int next = -1;  // -1: the game is over
+};
+void AppendTraceLine(std::string& out, const TraceRoll& roll);
+void AppendTraceClosing(std::string& out, int game, int rolls, const std::vector<int>& winners);
+
+// The board of the shipped position data for a number of seats, read and checked the way the board
+// setup reads it; nullopt with `why` naming the resource and what is wrong with it.
+std::optional<rules::Board> LoadSimulationBoard(engine::IResources& resources, int seats, std::string& why);
+
+// Bot-played games on the rules core alone. The game seconds are the turn cycle's waits, each a
+// whole number of 1/60 s frames as the scene's scheduler would run it.
+class CoreSimulation {
+public:
+    CoreSimulation(const rules::Board& board, int seats) : board_(board), seats_(seats) {}
+    // Plays game number `game` with its own seed; appends its trace lines to `trace` when given.
+    SimGameResult PlayGame(std::uint64_t seed, int game, std::string* trace = nullptr) const;
+
+private:
+    rules::Board board_;
+    int seats_;
+};
+
+// The frames a wait of `seconds` lasts when started on a frame: the first frame at or after its end.
+long FramesOfWait(double seconds);
 
 class Simulation {
 public:
@@ -47,8 +93,10 @@ public:
     std::function<void()> afterStep;
     std::function<void()> atEnd;
 
-    // Sets a board up, plays the game to its end and clears the board the way Home does.
+    // Sets a board up, plays the next game (or game number `game`) to its end with that game's
+    // seed and clears the board the way Home does.
     SimGameResult PlayGame();
+    SimGameResult PlayGame(int game);
 
     engine::Scene& scene() { return *scene_; }
     const BoardObjects& board() const { return board_; }
@@ -61,6 +109,7 @@ private:
     void PlaySeatZero();
 
     PlayerCount players_;
+    std::uint64_t seed_;
     engine::IResources& resources_;
     engine::SeededRandom random_;
     engine::MainThreadQueue mainThread_;

@@ -7,6 +7,7 @@
 #include "board/game_piece.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "rules/core.hpp"
 #include "rules/game_logic.hpp"
 
 namespace ludo {
@@ -23,25 +24,20 @@ constexpr int kPathLength = 57;  // path indices 0 (start cell) to 56 (destinati
 // Corner 1..4 of a seat: two seats sit in opposite corners.
 int CornerOf(int seat, int seats) { return seats == 2 ? 2 * seat + 1 : seat + 1; }
 
-// The position data of one game, read and checked before anything on the board changes.
-struct LoadedPositions {
-    std::vector<HomePositionsOnBoard> homes;
-    std::vector<PlayerPath> paths;
-    MovablePositionsOnBoard cells;
-};
-
 void LogUnplayable(const std::string& name, const char* why) {
     std::string line = "Could not set up the board: position resource \"";
     line.append(kPositionsFolder).append(name).append("\" ").append(why);
     engine::Log(line);
 }
 
-std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int seats) {
+}  // namespace
+
+std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, int seats) {
     if (!res) {
         engine::Log("Could not set up the board: no resource store");
         return std::nullopt;
     }
-    LoadedPositions loaded;
+    GamePositions loaded;
     for (int s = 0; s < seats; ++s) {
         const int corner = CornerOf(s, seats);
         auto home = LoadHomePositions(*res, HomeResourceName(corner));
@@ -65,7 +61,7 @@ std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int 
         }
         const auto& path = loaded.paths[s].movablePositionIndex;
         bool ok = static_cast<int>(path.size()) == kPathLength;
-        for (int g : path) ok = ok && g >= 0 && g < cellCount;
+        for (int g : path) ok = ok && g >= 0 && g < cellCount && g < rules::kMaxCells;
         if (!ok) {
             LogUnplayable(PathResourceName(corner), "is not a path of 57 board cells");
             return std::nullopt;
@@ -74,13 +70,11 @@ std::optional<LoadedPositions> LoadPositions(const engine::IResources* res, int 
     return loaded;
 }
 
-}  // namespace
-
 bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType, PlayerCount _playerCount,
                                     GameTheme _gameTheme) {
     const int seats = static_cast<int>(_playerCount);
     // Everything is read and checked first, so that a bad resource leaves no half-built board.
-    std::optional<LoadedPositions> loaded = LoadPositions(scene().devices().resources, seats);
+    std::optional<GamePositions> loaded = LoadGamePositions(scene().devices().resources, seats);
     if (!loaded) return false;
 
     for (auto* die : gameDice) die->GetComponent<GameDice>()->InitializeScaleAndRotation();

@@ -1,6 +1,7 @@
 #pragma once
 // Turns the four menu choices into a board ready to play, and tears it down again.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,17 @@ namespace ludo {
 
 class GameLogic;
 class AudioFX;
+
+// The position data of one game, read and checked before anything on the board changes.
+struct GamePositions {
+    std::vector<HomePositionsOnBoard> homes;  // by seat
+    std::vector<PlayerPath> paths;            // by seat
+    MovablePositionsOnBoard cells;
+};
+
+// Reads and checks the position data a game of `seats` seats plays on. On a missing, malformed or
+// unplayable resource: nullopt, and one log line naming the resource and what is wrong.
+std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, int seats);
 
 class GameBoardSetup : public engine::Component {
 public:

@@ -1,5 +1,6 @@
 #include "board/game_piece.hpp"
 
+#include "rules/core.hpp"
 #include "rules/game_logic.hpp"
 
 namespace ludo {
@@ -8,12 +9,7 @@ void GamePiece::Awake() {
     if (pieceCollider) pieceCollider->onTap = [this] { OnTap(); };
 }
 
-bool GamePiece::IsMovable(int diceCount) const {
-    const int i = currentIndex;
-    if (i == -1) return diceCount == 6;
-    if (i == 56) return false;
-    return i + diceCount <= 56;  // the destination is reached by an exact roll only
-}
+bool GamePiece::IsMovable(int diceCount) const { return rules::IsMovable(currentIndex, diceCount); }
 
 void GamePiece::EnableMovableIndication() {
     auto& tweens = scene().tweens();

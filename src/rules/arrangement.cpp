@@ -1,5 +1,5 @@
-// Pieces sharing a cell: a piece alone stands full size at the centre, two to nine shrink to half
-// size and fan out in a fixed order of places and layers.
+// Pieces sharing a cell: the core says which pieces stand on a cell and where each goes (a piece
+// alone full size at the centre, two to nine at half size fanned out); here they are moved there.
 #include <algorithm>
 
 #include "board/game_piece.hpp"
@@ -7,11 +7,12 @@
 
 namespace ludo {
 
-PieceList GameLogic::PiecesOnCell(int globalIndex) const {
-    PieceList onCell;
-    for (auto* piece : globalPieceComponents)
-        if (piece->currentGlobalIndex == globalIndex) onCell.push_back(piece);
-    return onCell;
+rules::PieceCells GameLogic::PresentCells() const {
+    rules::PieceCells cells;
+    cells.fill(-1);
+    for (size_t n = 0; n < globalPieceComponents.size() && n < cells.size(); ++n)
+        cells[n] = static_cast<std::int8_t>(globalPieceComponents[n]->currentGlobalIndex);
+    return cells;
 }
 
 void GameLogic::TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Vec2 scale) {
@@ -26,70 +27,57 @@ void GameLogic::TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Ve
     tweens.Scale(part, size, SPEED_FOR_SCALEUPDOWN).SetEase(engine::Ease::OutCirc);
 }
 
-void GameLogic::RestorePiece(GamePiece& piece, const engine::Name& layer) {
-    TweenScalePart(piece, normalPos, noramlScale);
+bool GameLogic::RestorePiece(GamePiece& piece, const engine::Name& layer) {
+    const bool wasShrunk = rules::RestorePiece(layout, piece.playerID * rules::kPiecesPerSeat + piece.pieceID);
+    if (wasShrunk) TweenScalePart(piece, normalPos, noramlScale);
     piece.SetSortingLayerTo(layer);
     piece.isScaleDown = false;
+    return wasShrunk;
 }
 
-void GameLogic::ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const engine::Name& layer) {
-    TweenScalePart(piece, offset, downScale);
-    piece.SetSortingLayerTo(layer);
-    piece.isScaleDown = true;
+void GameLogic::PlaceInSlot(const rules::Slot& slot) {
+    GamePiece& piece = *globalPieceComponents[static_cast<size_t>(slot.piece)];
+    const engine::Vec2 offset = slot.place < 0 ? normalPos : localPosOnScaleDown[static_cast<size_t>(slot.place)];
+    TweenScalePart(piece, offset, slot.shrunk ? downScale : noramlScale);
+    piece.SetSortingLayerTo(slot.layer < 0 ? normalPieceSortingLayerName
+                                           : scaledPieceSortingLayerNames[static_cast<size_t>(slot.layer)]);
+    piece.isScaleDown = slot.shrunk;
 }
 
 void GameLogic::PieceArrangmentOnGrid(int movableGlobalPositionIndex) {
-    ArrangeByCount(PiecesOnCell(movableGlobalPositionIndex));
+    ArrangeByCount(rules::ArrangeCell(layout, PresentCells(), movableGlobalPositionIndex));
 }
 
-void GameLogic::ArrangeByCount(const PieceList& pieces) {
-    if (pieces.size() == 1) {
+void GameLogic::ArrangeByCount(const rules::Arrangement& pieces) {
+    if (pieces.count == 1) {
         PieceArrangmentPatternONE(pieces);
-    } else if (pieces.size() == 2) {
+    } else if (pieces.count == 2) {
         PieceArrangmentPatternTWO(pieces);
-    } else if (pieces.size() >= 3 && pieces.size() <= 9) {
+    } else if (pieces.count >= 3) {
         PieceArrangmentPatternTHREE(pieces);
     }
-    // Ten or more pieces (only on a safe cell) are left as they stand.
+    // No piece, or ten and more (only on a safe cell): the core leaves them as they stand.
 }
 
-void GameLogic::PieceArrangmentPatternONE(const PieceList& pieces) {
-    RestorePiece(*pieces[0], normalPieceSortingLayerName);
+void GameLogic::PieceArrangmentPatternONE(const rules::Arrangement& pieces) { PlaceInSlot(pieces.slots[0]); }
+
+void GameLogic::PieceArrangmentPatternTWO(const rules::Arrangement& pieces) {
+    PlaceInSlot(pieces.slots[0]);
+    PlaceInSlot(pieces.slots[1]);
 }
 
-void GameLogic::PieceArrangmentPatternTWO(const PieceList& pieces) {
-    ShrinkPiece(*pieces[0], localPosOnScaleDown[0], scaledPieceSortingLayerNames[0]);
-    ShrinkPiece(*pieces[1], localPosOnScaleDown[2], scaledPieceSortingLayerNames[2]);
-}
-
-void GameLogic::PieceArrangmentPatternTHREE(const PieceList& pieces) {
-    const size_t n = pieces.size();
-    // With an odd count from five up, the last piece takes the centre, still at half size.
-    const bool centre = n == 5 || n == 7 || n == 9;
-    const size_t around = centre ? n - 1 : n;
-    for (size_t i = 0; i < around; ++i) ShrinkPiece(*pieces[i], localPosOnScaleDown[i], scaledPieceSortingLayerNames[i]);
-    if (centre) ShrinkPiece(*pieces[n - 1], normalPos, scaledPieceSortingLayerNames[n - 1]);
-}
-
-void GameLogic::AddHighlightedCell(int globalIndex) {
-    highlightedPieceGlobalIndexList.push_back(globalIndex);
-    if (static_cast<size_t>(globalIndex) >= highlightedCellCount.size())
-        highlightedCellCount.resize(static_cast<size_t>(globalIndex) + 1, 0);
-    if (highlightedCellCount[static_cast<size_t>(globalIndex)]++ == 0) highlightedCells.push_back(globalIndex);
+void GameLogic::PieceArrangmentPatternTHREE(const rules::Arrangement& pieces) {
+    for (int i = 0; i < pieces.count; ++i) PlaceInSlot(pieces.slots[static_cast<size_t>(i)]);
 }
 
 void GameLogic::PieceArrangmentOfHighlightedPieces(int globalIndexToRemove) {
-    // The count tells whether the cell is in the list at all, without searching it.
-    const auto cell = static_cast<size_t>(globalIndexToRemove);
-    if (cell < highlightedCellCount.size() && highlightedCellCount[cell] > 0) {
-        highlightedPieceGlobalIndexList.erase(std::find(highlightedPieceGlobalIndexList.begin(),
-                                                        highlightedPieceGlobalIndexList.end(), globalIndexToRemove));
-        if (--highlightedCellCount[cell] == 0) std::erase(highlightedCells, globalIndexToRemove);
-    }
-    // The list keeps growing over a game and repeats cells. A cell arranged a second time in the
-    // same frame starts the same tweens to the same places again, so each cell is arranged once.
-    // Cells hold different pieces, so the order in which they are arranged changes nothing.
-    for (int g : highlightedCells) PieceArrangmentOnGrid(g);
+    auto listed = std::find(highlightedPieceGlobalIndexList.begin(), highlightedPieceGlobalIndexList.end(),
+                            globalIndexToRemove);
+    if (listed != highlightedPieceGlobalIndexList.end()) highlightedPieceGlobalIndexList.erase(listed);
+    rules::DropListing(layout, globalIndexToRemove);
+    // The list repeats cells; the core keeps each listed cell once, and arranging a cell twice
+    // would only start the same tweens again. Cells hold different pieces, so order changes nothing.
+    rules::ForEachListed(layout, [this](int g) { PieceArrangmentOnGrid(g); });
 }
 
 }  // namespace ludo

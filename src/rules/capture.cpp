@@ -6,30 +6,22 @@
 namespace ludo {
 
 void GameLogic::DiscoverKillPossibilities(int player_id, int global_index) {
-    if (IsSafePosition(global_index)) {
+    // The core has settled the captures of the move; here they are shown.
+    if (currentMove.safeCell) {
         PieceArrangmentOnGrid(global_index);
         FinishPlayerTurn(player_id);
         return;
     }
-    PieceList own;
-    PieceList captured;
-    for (auto* piece : globalPieceComponents) {
-        if (piece->currentGlobalIndex != global_index) continue;
-        (piece->playerID == player_id ? own : captured).push_back(piece);
-    }
-    ArrangeByCount(own);
-    if (captured.empty()) {
+    ArrangeByCount(rules::ArrangeCell(layout, PresentCells(), global_index, player_id));
+    if (currentMove.capturedCount == 0) {
         FinishPlayerTurn(player_id);
         return;
     }
-    for (size_t i = 0; i < captured.size(); ++i) {
-        GamePiece& piece = *captured[i];
+    for (int i = 0; i < currentMove.capturedCount; ++i) {
+        const rules::Captured& captured = currentMove.captured[static_cast<size_t>(i)];
+        GamePiece& piece = PieceAt(captured.seat, captured.piece);
         if (traceObserver) traceObserver->OnCapture(piece.playerID, piece.pieceID);
-        if (piece.isScaleDown) {
-            RestorePiece(piece, movingPieceSortingLayerName);
-        } else {
-            piece.SetSortingLayerTo(movingPieceSortingLayerName);
-        }
+        RestorePiece(piece, movingPieceSortingLayerName);
         // Only the first walk back finishes the turn; the others end with it.
         if (i == 0) {
             StartRoutine(BackwardMove(piece.playerID, piece.pieceID));
@@ -52,7 +44,7 @@ engine::Routine GameLogic::WalkBack(int player_id, int piece_id, bool finishesTu
     GamePiece& piece = PieceAt(player_id, piece_id);
     if (AudioFXRef) AudioFXRef->PieceCaptured();
     for (int step = piece.currentIndex - 1; step >= 0; --step) {
-        const int g = playerPath[player_id].movablePositionIndex[step];
+        const int g = core.CellOfIndex(player_id, step);
         const engine::Vec2 p = playerMovablePosition.movablePositions[g].Position();
         scene().tweens().MoveLocal(pieceObject, {p.x, p.y, 0}, SPEED_FOR_PIECEMOVE_BACKWARD);
         piece.currentIndex -= 1;
@@ -61,7 +53,7 @@ engine::Routine GameLogic::WalkBack(int player_id, int piece_id, bool finishesTu
     }
     piece.ResetPiecePropertiesOnKill();
     co_await engine::Wait(WAITTIME_FOR_PIECEMOVE_BACKWARD);
-    isApplicableForSequentialTurn = true;  // a capture earns another roll
+    isApplicableForSequentialTurn = core.rollAgain;  // the capture has earned another roll
     if (finishesTurn) FinishPlayerTurn(TURN_INDEX);
 }
 

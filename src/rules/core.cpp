@@ -8,13 +8,13 @@ State NewGame(const Board& board, int seats) {
     s.board = board;
     s.seats = static_cast<std::int8_t>(seats);
     for (auto& seat : s.index) seat.fill(kAtHome);
+    for (auto& seat : s.cell) seat.fill(-1);
     return s;
 }
 
 bool AllAtHome(const State& s, int seat) {
-    for (int i : s.index[seat])
-        if (i != kAtHome) return false;
-    return true;
+    // Every piece on the board stands on some cell.
+    return s.occupied[seat].bits[0] == 0 && s.occupied[seat].bits[1] == 0;
 }
 
 bool AllAtDestination(const State& s, int seat) {
@@ -51,29 +51,21 @@ std::uint8_t Movable(const State& s, int seat, int face) {
 
 namespace {
 
-// The cells where pieces of seats other than `seat` stand.
-CellSet OtherSeatsCells(const State& s, int seat) {
-    CellSet cells;
-    for (int o = 0; o < s.seats; ++o) {
-        if (o == seat) continue;
-        for (int k = 0; k < kPiecesPerSeat; ++k)
-            if (s.index[o][k] >= 0) cells.Add(s.Cell(o, k));
-    }
-    return cells;
-}
-
 // The cell piece k would stop on; a piece at home counts from index -1, as the bot's tests do.
 int TargetCell(const State& s, int seat, int k, int face) { return s.board.path[seat][s.index[seat][k] + face]; }
 
-bool WouldCaptureOn(const State& s, const CellSet& others, int seat, int k, int face) {
-    const int target = TargetCell(s, seat, k, face);
-    return !s.board.safe.Has(target) && others.Has(target);
+// Whether a piece of a seat other than `seat` stands on cell g.
+bool OtherSeatOn(const State& s, int seat, int g) {
+    for (int o = 0; o < s.seats; ++o)
+        if (o != seat && s.occupied[o].Has(g)) return true;
+    return false;
 }
 
 }  // namespace
 
 bool WouldCapture(const State& s, int seat, int k, int face) {
-    return WouldCaptureOn(s, OtherSeatsCells(s, seat), seat, k, face);
+    const int target = TargetCell(s, seat, k, face);
+    return !s.board.safe.Has(target) && OtherSeatOn(s, seat, target);
 }
 
 bool WouldLeaveHome(const State& s, int seat, int k, int face) { return face == 6 && s.index[seat][k] == kAtHome; }
@@ -90,17 +82,20 @@ int FurthestPiece(const State& s, int seat, std::uint8_t candidates) {
     return best;
 }
 
-int BotChoice(const State& s, int seat, int face) {
-    const std::uint8_t movable = Movable(s, seat, face);
+int BotChoice(const State& s, int seat, int face) { return BotChoiceAmong(s, seat, face, Movable(s, seat, face)); }
+
+int BotChoiceAmong(const State& s, int seat, int face, std::uint8_t movable) {
     if (movable == 0) return -1;
-    if (std::popcount(movable) == 1) return std::countr_zero(movable);
-    // The first piece in order that passes any test moves; the tests do not rank pieces.
-    const CellSet others = OtherSeatsCells(s, seat);
+    if ((movable & (movable - 1)) == 0) return std::countr_zero(movable);
+    // The first piece in order that passes any test moves; the tests do not rank pieces. A piece
+    // that would capture cannot land on a safe cell, so the three tests together are: it leaves
+    // home, or another seat's piece or a safe cell is where it lands.
+    CellSet stops = s.board.safe;
+    for (int o = 0; o < s.seats; ++o)
+        if (o != seat) stops.bits[0] |= s.occupied[o].bits[0], stops.bits[1] |= s.occupied[o].bits[1];
     for (int k = 0; k < kPiecesPerSeat; ++k) {
         if (!((movable >> k) & 1)) continue;
-        if (WouldCaptureOn(s, others, seat, k, face) || WouldLeaveHome(s, seat, k, face) ||
-            WouldReachSafeCell(s, seat, k, face))
-            return k;
+        if (WouldLeaveHome(s, seat, k, face) || stops.Has(TargetCell(s, seat, k, face))) return k;
     }
     return FurthestPiece(s, seat, movable);
 }
@@ -114,13 +109,13 @@ MoveResult ApplyMove(State& s, int seat, int k) {
         // A six brings the piece onto its start cell and no further; nothing is captured there.
         r.leftHome = true;
         r.to = 0;
-        s.index[seat][k] = 0;
+        s.Place(seat, k, 0);
         r.toCell = s.Cell(seat, k);
         r.safeCell = s.board.safe.Has(r.toCell);
         return r;
     }
     r.to = r.from + s.face;
-    s.index[seat][k] = static_cast<std::int8_t>(r.to);
+    s.Place(seat, k, r.to);
     r.toCell = s.Cell(seat, k);
     if (r.to == kDestination) {
         r.reachedDestination = true;
@@ -129,11 +124,11 @@ MoveResult ApplyMove(State& s, int seat, int k) {
     r.safeCell = s.board.safe.Has(r.toCell);
     if (r.safeCell) return r;
     for (int o = 0; o < s.seats; ++o) {
-        if (o == seat) continue;
+        if (o == seat || !s.occupied[o].Has(r.toCell)) continue;
         for (int j = 0; j < kPiecesPerSeat; ++j) {
-            if (s.index[o][j] < 0 || s.Cell(o, j) != r.toCell) continue;
+            if (s.cell[o][j] != r.toCell) continue;
             r.captured[r.capturedCount++] = {static_cast<std::int8_t>(o), static_cast<std::int8_t>(j), s.index[o][j]};
-            s.index[o][j] = kAtHome;
+            s.Place(o, j, kAtHome);
         }
     }
     if (r.capturedCount > 0) s.rollAgain = true;  // a capture earns another roll
@@ -153,6 +148,15 @@ FinishResult FinishTurn(State& s, int seat) {
     return r;
 }
 
+int NextSeat(const State& s, int t) { return t + 1 == s.seats ? 0 : t + 1; }
+
+int NextUnfinishedSeat(const State& s, int t) {
+    int next = NextSeat(s, t);
+    // A game running has an unfinished seat; the bound only keeps a finished game from looping.
+    for (int tried = 1; tried < s.seats && AllAtDestination(s, next); ++tried) next = NextSeat(s, next);
+    return next;
+}
+
 int ChangeTurn(State& s) {
     if (s.rollAgain && !s.IsWinner(s.turn)) {
         s.rollAgain = false;  // the same seat rolls again; its sixes still count
@@ -163,10 +167,7 @@ int ChangeTurn(State& s) {
     if (s.seats == 2) {
         s.turn = s.turn == 0 ? 1 : 0;
     } else {
-        int next = s.turn;
-        do next = next + 1 == s.seats ? 0 : next + 1;
-        while (AllAtDestination(s, next));
-        s.turn = static_cast<std::int8_t>(next);
+        s.turn = static_cast<std::int8_t>(NextUnfinishedSeat(s, s.turn));
     }
     return s.turn;
 }
@@ -183,24 +184,24 @@ PieceCells CellsOf(const State& s) {
 
 Arrangement ArrangeCell(Layout& layout, const PieceCells& cells, int g, int seat) {
     Arrangement a;
-    std::array<std::int8_t, kMaxPieces> on{};
-    int n = 0;
-    for (int p = 0; p < kMaxPieces; ++p)
-        if (cells[p] == g && g >= 0 && (seat < 0 || p / 4 == seat)) on[n++] = static_cast<std::int8_t>(p);
+    std::uint16_t on = PiecesOn(cells, g);
+    if (seat >= 0) on &= static_cast<std::uint16_t>(0xFu << (seat * kPiecesPerSeat));
+    const int n = CountPieces(on);
     if (n == 0 || n > 9) return a;  // ten and more (only on a safe cell) stay as they stand
     a.count = n;
     if (n == 1) {
-        a.slots[0] = {on[0], -1, -1, false};
-        layout.shrunk &= static_cast<std::uint16_t>(~(1u << on[0]));
+        a.slots[0] = {static_cast<std::int8_t>(std::countr_zero(on)), -1, -1, false};
+        layout.shrunk &= static_cast<std::uint16_t>(~on);
         return a;
     }
-    for (int i = 0; i < n; ++i) {
-        Slot slot{on[i], static_cast<std::int8_t>(i), static_cast<std::int8_t>(i), true};
+    layout.shrunk |= on;
+    for (int i = 0; i < n; ++i, on &= static_cast<std::uint16_t>(on - 1)) {
+        Slot slot{static_cast<std::int8_t>(std::countr_zero(on)), static_cast<std::int8_t>(i),
+                  static_cast<std::int8_t>(i), true};
         if (n == 2 && i == 1) slot.place = slot.layer = 2;  // two pieces: lower left and upper right
         // With an odd count from five up, the last piece takes the centre, still at half size.
         if ((n == 5 || n == 7 || n == 9) && i == n - 1) slot.place = -1;
         a.slots[i] = slot;
-        layout.shrunk |= static_cast<std::uint16_t>(1u << on[i]);
     }
     return a;
 }

@@ -42,6 +42,15 @@ inline constexpr int kDestination = 56;
 inline constexpr int kAtHome = -1;
 inline constexpr int kMaxCells = 128;  // global indices 0..127
 
+// How many bits of a mask are set (without relying on a popcount instruction).
+constexpr int CountPieces(std::uint16_t m) {
+    unsigned v = m;
+    v = v - ((v >> 1) & 0x5555u);
+    v = (v & 0x3333u) + ((v >> 2) & 0x3333u);
+    v = (v + (v >> 4)) & 0x0F0Fu;
+    return static_cast<int>((v + (v >> 8)) & 0x1Fu);
+}
+
 // A set of board cells by global index.
 struct CellSet {
     std::array<std::uint64_t, 2> bits{};
@@ -61,17 +70,19 @@ struct Board {
 // The safe cells of the board: nothing is captured on them.
 inline constexpr std::array<int, 8> kSafeCells{0, 8, 13, 21, 26, 34, 39, 47};
 
-// A board from the seats' paths (each 57 global indices below kMaxCells) and the safe cells above.
-template <class Paths>
-Board MakeBoard(const Paths& paths) {
+// A board from the seats' paths (each 57 global indices below kMaxCells) and the safe cells.
+template <class Paths, class Cells = decltype(kSafeCells)>
+Board MakeBoard(const Paths& paths, const Cells& safeCells = kSafeCells) {
     Board b;
     for (size_t s = 0; s < paths.size() && s < kMaxSeats; ++s)
         for (int p = 0; p < kPathLength; ++p) b.path[s][p] = static_cast<std::uint8_t>(paths[s][p]);
-    for (int g : kSafeCells) b.safe.Add(g);
+    for (int g : safeCells)
+        if (g >= 0 && g < kMaxCells) b.safe.Add(g);
     return b;
 }
 
-// The state of a game between two rolls (and, inside a roll, between its steps).
+// The state of a game between two rolls (and, inside a roll, between its steps). Pieces are put
+// on their path only through Place, which keeps the cells and the occupied sets in step.
 struct State {
     Board board;
     std::int8_t seats = 0;
@@ -82,9 +93,28 @@ struct State {
     std::int8_t winnerCount = 0;  // seats that brought all four pieces home, in finishing order
     std::array<std::int8_t, kMaxSeats> winners{};
     std::array<std::array<std::int8_t, kPiecesPerSeat>, kMaxSeats> index{};  // path index, -1 at home
+    // Kept by Place: the cell of each piece (-1 at home) and the cells each seat stands on.
+    std::array<std::array<std::int8_t, kPiecesPerSeat>, kMaxSeats> cell{};
+    std::array<CellSet, kMaxSeats> occupied{};
 
+    // Puts piece k of seat s at path index i (-1: home).
+    void Place(int s, int k, int i) {
+        const int from = cell[s][k];
+        index[s][k] = static_cast<std::int8_t>(i);
+        cell[s][k] = static_cast<std::int8_t>(i < 0 ? -1 : board.path[s][i]);
+        if (from >= 0) {
+            bool others = false;
+            for (int j = 0; j < kPiecesPerSeat; ++j) others |= j != k && cell[s][j] == from;
+            if (!others) occupied[s].Remove(from);
+        }
+        if (cell[s][k] >= 0) occupied[s].Add(cell[s][k]);
+    }
+    // Puts the four pieces of seat s at their path indices.
+    void PlaceSeat(int s, const std::array<int, kPiecesPerSeat>& indices) {
+        for (int k = 0; k < kPiecesPerSeat; ++k) Place(s, k, indices[k]);
+    }
     // The global index of the cell piece k of seat s stands on; -1 at home.
-    int Cell(int s, int k) const { return index[s][k] < 0 ? -1 : board.path[s][index[s][k]]; }
+    int Cell(int s, int k) const { return cell[s][k]; }
     int CellOfIndex(int s, int i) const { return i < 0 ? -1 : board.path[s][i]; }
     bool IsWinner(int s) const {
         for (int w = 0; w < winnerCount; ++w)
@@ -149,6 +179,8 @@ int FurthestPiece(const State& s, int seat, std::uint8_t candidates);
 // The bot's piece for `seat` and `face`: the only movable piece; else the first in piece order
 // that would capture, leave home or reach a safe cell; else the furthest. -1 when none may move.
 int BotChoice(const State& s, int seat, int face);
+// The same choice when the movable pieces are known already.
+int BotChoiceAmong(const State& s, int seat, int face, std::uint8_t movable);
 
 // ---- The move -----------------------------------------------------------------------------
 
@@ -185,6 +217,10 @@ struct FinishResult {
 // whether the game is over.
 FinishResult FinishTurn(State& s, int seat);
 
+// The seat after seat t, and the next seat after t that has not finished.
+int NextSeat(const State& s, int t);
+int NextUnfinishedSeat(const State& s, int t);
+
 // The turn change: the same seat again when it may roll again and has not finished, otherwise
 // the next seat that has not finished (its sixes forgotten). Returns the seat to play.
 int ChangeTurn(State& s);
@@ -211,7 +247,7 @@ RollRecord PlayRoll(State& s, Draw&& draw, Choose&& choose) {
     r.seat = s.turn;
     r.roll = Roll(s, r.seat, draw);
     r.movable = Movable(s, r.seat, r.roll.face);
-    const int count = std::popcount(r.movable);
+    const int count = CountPieces(r.movable);
     if (count == 1) r.piece = std::countr_zero(r.movable);
     if (count >= 2) r.piece = choose(static_cast<const State&>(s), r.seat, r.roll.face, r.movable);
     if (r.piece >= 0) {
@@ -258,9 +294,28 @@ struct Arrangement {
 using PieceCells = std::array<std::int8_t, kMaxPieces>;
 PieceCells CellsOf(const State& s);
 
+// The pieces standing on cell g, bit n for piece n.
+inline std::uint16_t PiecesOn(const PieceCells& cells, int g) {
+    std::uint16_t on = 0;
+    for (int n = 0; n < kMaxPieces; ++n) on |= static_cast<std::uint16_t>((cells[n] == g) << n);
+    return g < 0 ? 0 : on;
+}
+
 // Arranges the pieces standing on cell g (only those of `seat` when it is 0..3): one alone at the
 // centre at full size, two to nine shrunk and fanned out in piece order.
 Arrangement ArrangeCell(Layout& layout, const PieceCells& cells, int g, int seat = -1);
+// The same arrangement when only who ends up shrunk matters (the simulator's timing).
+// `on` holds the pieces arranged (bit n for piece n).
+inline void ArrangeSizes(Layout& layout, std::uint16_t on) {
+    const int n = CountPieces(on);
+    if (n == 1) layout.shrunk &= static_cast<std::uint16_t>(~on);
+    if (n >= 2 && n <= 9) layout.shrunk |= on;
+}
+inline void ArrangeCellSizes(Layout& layout, const PieceCells& cells, int g, int seat = -1) {
+    std::uint16_t on = PiecesOn(cells, g);
+    if (seat >= 0) on &= static_cast<std::uint16_t>(0xFu << (seat * kPiecesPerSeat));
+    ArrangeSizes(layout, on);
+}
 // Brings piece n back to full size (highlighted, walking or captured); true when it was shrunk.
 bool RestorePiece(Layout& layout, int n);
 // Piece n is highlighted for a tap while standing on cell g: a shrunk piece is restored and its

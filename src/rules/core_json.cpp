@@ -85,7 +85,7 @@ std::optional<State> FromJson(const Json& j, std::string& why) {
         why = "the game state is not a JSON object";
         return std::nullopt;
     }
-    State s;
+    State s = NewGame(Board{}, 0);
     int seats = 0, turn = 0, face = 0, sixes = 0;
     if (!ReadInt(j, "seats", 2, kMaxSeats, seats, why) || !ReadInt(j, "turn", 0, seats - 1, turn, why) ||
         !ReadInt(j, "face", 0, 6, face, why) || !ReadInt(j, "sixes", 0, 30000, sixes, why))
@@ -121,10 +121,11 @@ std::optional<State> FromJson(const Json& j, std::string& why) {
         const std::string which = " of seat " + std::to_string(seat);
         if (!ReadInts(pieces[seat], "\"pieces\"" + which, kPiecesPerSeat, kAtHome, kDestination, values, why))
             return std::nullopt;
-        for (int k = 0; k < kPiecesPerSeat; ++k) s.index[seat][k] = static_cast<std::int8_t>(values[k]);
+        const std::vector<int> indices = values;
         if (!ReadInts(paths[seat], "\"paths\"" + which, kPathLength, 0, kMaxCells - 1, values, why))
             return std::nullopt;
         for (int p = 0; p < kPathLength; ++p) s.board.path[seat][p] = static_cast<std::uint8_t>(values[p]);
+        for (int k = 0; k < kPiecesPerSeat; ++k) s.Place(seat, k, indices[k]);
     }
     if (!ReadInts(field("safe"), "\"safe\"", -1, 0, kMaxCells - 1, values, why)) return std::nullopt;
     for (int g : values) s.board.safe.Add(g);

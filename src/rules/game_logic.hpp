@@ -1,6 +1,9 @@
 #pragma once
-// The rules engine: the state of the game in progress and its turn cycle (roll, choice of piece,
-// walk, capture, shared cells, turn change, bot seats, winners and game over).
+// The rules engine: the game in progress on the board and its turn cycle (roll, choice of piece,
+// walk, capture, shared cells, turn change, bot seats, winners and game over). Every decision is
+// asked of the rules core (rules/core.hpp); this component keeps the mirrors of its state that the
+// screens and tests read, and turns each outcome into walks, tweens, layers, sounds and log lines
+// at the moments of the turn cycle.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -16,6 +19,17 @@
 #include "rules/core.hpp"
 
 namespace ludo {
+
+// The pauses of the turn cycle, in seconds, as the rules engine is created with them. The core
+// simulator sums the same pauses to tell how long a game lasts.
+namespace waits {
+inline constexpr float kTurnChange = 0.5f;
+inline constexpr float kRollDice = 1.0f;
+inline constexpr float kPieceMove = 0.3f;
+inline constexpr float kPieceMoveBackward = 0.05f;
+inline constexpr float kScaleUpDown = 0.3f;
+inline constexpr double kGameOver = 1.0;  // before the game-over screen
+}  // namespace waits
 
 class GameUI;
 class AudioFX;
@@ -38,20 +52,6 @@ public:
     // The die of `seat` is lit for the next roll.
     virtual void OnNextTurn(int seat) = 0;
     virtual void OnGameOver() = 0;
-};
-
-// Pieces of one search, in piece order; a game has at most 4 seats of 4 pieces.
-struct PieceList {
-    std::array<GamePiece*, 16> items{};
-    int count = 0;
-    void push_back(GamePiece* piece) { items[static_cast<size_t>(count++)] = piece; }
-    size_t size() const { return static_cast<size_t>(count); }
-    bool empty() const { return count == 0; }
-    GamePiece* operator[](size_t i) const { return items[i]; }
-    GamePiece* const* begin() const { return items.data(); }
-    GamePiece* const* end() const { return items.data() + count; }
-    GamePiece** begin() { return items.data(); }
-    GamePiece** end() { return items.data() + count; }
 };
 
 class GameLogic : public engine::Component {
@@ -97,6 +97,12 @@ public:
     }
     BotLevel CurrentBotLevel() const { return botLevel; }
     std::uint64_t CurrentBotSeed() const { return botSeed; }
+    // The state of the game as the rules core holds it. During a walk or a walk back it is already
+    // where the move ends; the pieces' indices follow cell by cell.
+    const rules::State& CoreState() const { return core; }
+    // Puts piece k of a seat at path index `index` (-1: home) at once, in the core and on its
+    // piece component, shrunk or not; the caller moves the piece object. For tests and tools.
+    void PlacePiece(int seat, int k, int index, bool shrunk = false);
 
     // Notified of every roll's decisions; null (the default) costs nothing.
     RollObserver* traceObserver = nullptr;
@@ -126,9 +132,7 @@ private:
     std::vector<int> winnerIndexList;
     std::vector<int> continuesSixDiceList;
     std::vector<int> highlightedPieceGlobalIndexList;
-    std::vector<int> globalSafePositionindexlist{0, 8, 13, 21, 26, 34, 39, 47};
-    // The same cells as bits, for the checks made several times a roll.
-    std::uint64_t safeCellBits = CellBits(globalSafePositionindexlist);
+    std::vector<int> globalSafePositionindexlist{rules::kSafeCells.begin(), rules::kSafeCells.end()};
     int CURRENT_PLAYER_COUNT = 0;
     int TURN_INDEX = 0;
     int CURRENT_DICE_COUNT = 0;
@@ -149,11 +153,19 @@ private:
     engine::Name movingPieceSortingLayerName = "Moving";
     engine::Name normalPieceSortingLayerName = "PlayerNormal";
     engine::Name highlightedSortingLayerName = "Highlighted";
-    float WAITTIME_FOR_TURNCHANGE = 0.5f;
-    float WAITTIME_FOR_ROLLDICE = 1.0f;
-    float WAITTIME_FOR_PIECEMOVE = 0.3f;
-    float WAITTIME_FOR_PIECEMOVE_BACKWARD = 0.05f;
-    float WAITTIME_FOR_SCALEUPDOWN = 0.3f;
+    float WAITTIME_FOR_TURNCHANGE = waits::kTurnChange;
+    float WAITTIME_FOR_ROLLDICE = waits::kRollDice;
+    float WAITTIME_FOR_PIECEMOVE = waits::kPieceMove;
+    float WAITTIME_FOR_PIECEMOVE_BACKWARD = waits::kPieceMoveBackward;
+    float WAITTIME_FOR_SCALEUPDOWN = waits::kScaleUpDown;
+
+    // The rules core's state of this game, and where its pieces stand within their cells.
+    rules::State core;
+    rules::Layout layout;
+    // What the move under way does, from the core, for the capture check at the end of the walk.
+    rules::MoveResult currentMove;
+    // Copies the core's turn, face, extra roll and sixes into the fields above.
+    void MirrorTurn();
 
     // Setup and shared operations.
     void FillGlobalPieceList();
@@ -166,8 +178,7 @@ private:
     // Roll and choice of piece.
     engine::Routine RollDice(int _diceindex, int _rolleddicecount);
     bool IsAllPiecesAtHome(int playerid) const;
-    PieceList MovablePiecesOf(int _playerID, int _currentRolledDice) const;
-    void ReportMovable(int _playerID, const PieceList& movable);
+    void ReportMovable(int _playerID, std::uint8_t movable);
 
     // Movement.
     engine::Routine Move(int player_id, int piece_id, int rolledDiceFaceCount);
@@ -186,44 +197,40 @@ private:
     engine::Routine BackwardMoveWhenKillCountMoreThenOne(int player_id, int piece_id);
     engine::Routine WalkBack(int player_id, int piece_id, bool finishesTurn);
 
-    // Pieces sharing a cell.
+    // Pieces sharing a cell: the core says where each piece of a cell goes.
     void PieceArrangmentOnGrid(int movableGlobalPositionIndex);
     // One piece: pattern one; two: pattern two; three to nine: pattern three; any other count: nothing.
-    void ArrangeByCount(const PieceList& pieces);
-    void PieceArrangmentPatternONE(const PieceList& pieces);
-    void PieceArrangmentPatternTWO(const PieceList& pieces);
-    void PieceArrangmentPatternTHREE(const PieceList& pieces);
+    void ArrangeByCount(const rules::Arrangement& pieces);
+    void PieceArrangmentPatternONE(const rules::Arrangement& pieces);
+    void PieceArrangmentPatternTWO(const rules::Arrangement& pieces);
+    void PieceArrangmentPatternTHREE(const rules::Arrangement& pieces);
     void PieceArrangmentOfHighlightedPieces(int globalIndexToRemove);
-    void ShrinkPiece(GamePiece& piece, engine::Vec2 offset, const engine::Name& layer);
+    // Moves one piece's scale part to the place and layer of its slot.
+    void PlaceInSlot(const rules::Slot& slot);
     // Tweens the scale part to an offset and size within its cell over SPEED_FOR_SCALEUPDOWN.
     void TweenScalePart(GamePiece& piece, engine::Vec2 offset, engine::Vec2 scale);
-    void RestorePiece(GamePiece& piece, const engine::Name& layer);
-    PieceList PiecesOnCell(int globalIndex) const;
+    // Brings a piece back to full size at the centre of its cell on `layer`, when the core says it
+    // was shrunk; otherwise only sets the layer. True when it was shrunk.
+    bool RestorePiece(GamePiece& piece, const engine::Name& layer);
+    // The cell each piece stands on as the board shows it now, by piece number.
+    rules::PieceCells PresentCells() const;
 
     // Bot player.
     void FindAndMoveBotPiece(int _playerID, int _currentRolledDice);
     bool IsAbleToMoveOutFromHome(const GamePiece& current_piece, int current_rolledDice) const;
     bool IsAbleToKillOtherPlayerPiece(const GamePiece& current_piece, int current_rolledDice) const;
     bool IsAbleToMoveToSafeHouse(const GamePiece& current_piece, int current_rolledDice) const;
-    GamePiece* GetHighPosPiece(PieceList current_pieces) const;
-    // The bot's choice among a seat's movable pieces, by pieceID; -1 when there are none.
-    int ChooseAmong(const PieceList& movable, int _currentRolledDice) const;
-    bool IsSafePosition(int globalIndex) const;
+    // The piece furthest along its path among a seat's pieces in `current_pieces` (bit k: piece k).
+    GamePiece* GetHighPosPiece(int _playerID, std::uint8_t current_pieces) const;
 
     // The GamePiece and GameDice components of the objects above, looked up once per game.
     std::vector<GamePiece*> globalPieceComponents;  // parallel to globalPieces
     std::vector<GameDice*> gameDiceComponents;      // parallel to currentGameDice
-    // The cells of highlightedPieceGlobalIndexList, each once, with how often the list holds it:
-    // a pass arranges these instead of walking the ever longer list.
-    std::vector<int> highlightedCells;
-    std::vector<int> highlightedCellCount;  // by global index
-    void AddHighlightedCell(int globalIndex);
     std::vector<int> movableIds;  // scratch for the trace observer
     GamePiece& PieceAt(int player_id, int piece_id) const;
     // The four pieces of a seat in piece order (globalPieceComponents is seat by seat); none
     // when the seat has no pieces on the board.
     std::span<GamePiece* const> SeatPieces(int seat) const;
-    static std::uint64_t CellBits(const std::vector<int>& cells);
 };
 
 }  // namespace ludo

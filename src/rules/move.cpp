@@ -19,10 +19,13 @@ engine::Routine GameLogic::Move(int player_id, int piece_id, int rolledDiceFaceC
         const engine::Vec2 p = playerMovablePosition.movablePositions[globalIndex].Position();
         scene().tweens().MoveLocal(pieceObject, {p.x, p.y, 0}, SPEED_FOR_PIECEMOVE).SetEase(engine::Ease::OutCirc);
     };
+    // The core settles the whole move now; the piece shows it cell by cell.
+    const int left = piece.currentGlobalIndex;
+    currentMove = rules::ApplyMove(core, player_id, piece_id);
 
-    if (piece.currentIndex == -1) {
+    if (currentMove.leftHome) {
         // A six brings the piece onto its start cell and no further; nothing is captured there.
-        const int g = playerPath[player_id].movablePositionIndex[0];
+        const int g = currentMove.toCell;
         glideTo(g);
         piece.currentIndex = 0;
         piece.currentGlobalIndex = g;
@@ -35,17 +38,11 @@ engine::Routine GameLogic::Move(int player_id, int piece_id, int rolledDiceFaceC
     }
 
     const int start = piece.currentIndex + 1;
-    const int stop = piece.currentIndex + rolledDiceFaceCount;
-    const int left = piece.currentGlobalIndex;
+    const int stop = piece.currentIndex + rolledDiceFaceCount;  // where the core ends the move
     PieceArrangmentOfHighlightedPieces(left);
-    if (piece.isScaleDown) {
-        RestorePiece(piece, movingPieceSortingLayerName);
-        co_await engine::Wait(WAITTIME_FOR_SCALEUPDOWN);
-    } else {
-        piece.SetSortingLayerTo(movingPieceSortingLayerName);
-    }
+    if (RestorePiece(piece, movingPieceSortingLayerName)) co_await engine::Wait(WAITTIME_FOR_SCALEUPDOWN);
     for (int step = start; step <= stop; ++step) {
-        const int g = playerPath[player_id].movablePositionIndex[step];
+        const int g = core.CellOfIndex(player_id, step);
         glideTo(g);
         piece.currentIndex += 1;
         piece.currentGlobalIndex = g;
@@ -54,9 +51,9 @@ engine::Routine GameLogic::Move(int player_id, int piece_id, int rolledDiceFaceC
         if (step == start) PieceArrangmentOnGrid(left);
         co_await engine::Wait(WAITTIME_FOR_PIECEMOVE);
     }
-    if (piece.currentIndex == 56) {
+    if (currentMove.reachedDestination) {
         if (AudioFXRef) AudioFXRef->PieceAtFinalHome();
-        isApplicableForSequentialTurn = true;
+        isApplicableForSequentialTurn = core.rollAgain;
     }
     if (traceObserver) traceObserver->OnMoveEnd(player_id, piece_id, piece.currentIndex);
     DiscoverKillPossibilities(player_id, piece.currentGlobalIndex);

@@ -8,28 +8,21 @@
 namespace ludo {
 
 rules::State GameLogic::SnapshotState() const {
-    std::vector<std::vector<int>> paths;
-    for (const PlayerPath& p : playerPath) paths.push_back(p.movablePositionIndex);
-    rules::State s = rules::NewGame(rules::MakeBoard(paths), CURRENT_PLAYER_COUNT);
-    s.turn = static_cast<std::int8_t>(TURN_INDEX);
-    s.face = static_cast<std::int8_t>(CURRENT_DICE_COUNT);
-    s.rollAgain = isApplicableForSequentialTurn;
-    s.sixes = static_cast<std::int16_t>(continuesSixDiceList.size());
-    for (int w : winnerIndexList) s.winners[s.winnerCount++] = static_cast<std::int8_t>(w);
-    for (int seat = 0; seat < CURRENT_PLAYER_COUNT; ++seat)
-        for (int k = 0; k < 4; ++k) s.index[seat][k] = static_cast<std::int8_t>(PieceAt(seat, k).currentIndex);
-    return s;
+    // Between two rolls the core and the board show the same game.
+    return core;
 }
 
 void GameLogic::ResumeGameData(const rules::State& s) {
     // The first seat's tap pulse of the set-up is not this game's.
     scene().tweens().CancelAll(false);
+    core = s;
+    layout = {};
     std::vector<int> cells;
     for (int seat = 0; seat < CURRENT_PLAYER_COUNT; ++seat) {
         for (int k = 0; k < 4; ++k) {
             GamePiece& piece = PieceAt(seat, k);
-            piece.currentIndex = s.index[seat][k];
-            piece.currentGlobalIndex = piece.currentIndex < 0 ? -1 : LocalIndexToGlobalIndex(seat, piece.currentIndex);
+            piece.currentIndex = core.index[seat][k];
+            piece.currentGlobalIndex = core.Cell(seat, k);
             if (piece.currentGlobalIndex < 0) continue;
             const CustomVector& point = playerMovablePosition.movablePositions[static_cast<size_t>(piece.currentGlobalIndex)];
             currentPlayerPieces[seat][k]->localPosition = {point.x, point.y, 0};
@@ -42,10 +35,7 @@ void GameLogic::ResumeGameData(const rules::State& s) {
         winnerIndexList.push_back(s.winners[w]);
         if (GameUIRef) GameUIRef->EnableWinElementOf(s.winners[w], w);
     }
-    TURN_INDEX = s.turn;
-    CURRENT_DICE_COUNT = s.face;
-    isApplicableForSequentialTurn = s.rollAgain;
-    continuesSixDiceList.assign(static_cast<size_t>(s.sixes), TURN_INDEX);
+    MirrorTurn();
     EnableClickOfDice(TURN_INDEX);
     if (TURN_INDEX != 0 && currentGameType == GameType::WithBot) {
         gameDiceComponents[TURN_INDEX]->OnTap();  // a bot seat rolls at once, as after a turn change

@@ -23,6 +23,16 @@ void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _pl
     currentGameTheme = _gameTheme;
     CURRENT_PLAYER_COUNT = static_cast<int>(_playerCount);
 
+    std::vector<std::vector<int>> paths;
+    for (const PlayerPath& path : playerPath) paths.push_back(path.movablePositionIndex);
+    core = rules::NewGame(rules::MakeBoard(paths, globalSafePositionindexlist), CURRENT_PLAYER_COUNT);
+    // The game starts with the seat, last face and flag as the last game left them (seat 0 after
+    // a clear); its first roll writes the face and the flag before anything reads them.
+    core.turn = static_cast<std::int8_t>(TURN_INDEX);
+    core.face = static_cast<std::int8_t>(CURRENT_DICE_COUNT);
+    core.rollAgain = isApplicableForSequentialTurn;
+    layout = {};
+
     gameDiceComponents.clear();
     for (auto* die : currentGameDice) gameDiceComponents.push_back(die->GetComponent<GameDice>());
 
@@ -49,10 +59,32 @@ void GameLogic::ClearGameData() {
     continuesSixDiceList.clear();
     winnerIndexList.clear();
     highlightedPieceGlobalIndexList.clear();
-    highlightedCells.clear();
-    highlightedCellCount.clear();
     DisableClickOfAllDice();
     TURN_INDEX = 0;
+    core = {};
+    layout = {};
+}
+
+void GameLogic::MirrorTurn() {
+    TURN_INDEX = core.turn;
+    CURRENT_DICE_COUNT = core.face;
+    isApplicableForSequentialTurn = core.rollAgain;
+    // Only the seat to play rolls, so every six counted is one of its own.
+    continuesSixDiceList.assign(static_cast<size_t>(core.sixes), core.turn);
+}
+
+void GameLogic::PlacePiece(int seat, int k, int index, bool shrunk) {
+    core.Place(seat, k, index);
+    GamePiece& piece = PieceAt(seat, k);
+    piece.currentIndex = index;
+    piece.currentGlobalIndex = core.Cell(seat, k);
+    const int n = seat * rules::kPiecesPerSeat + k;
+    if (shrunk) {
+        layout.shrunk |= static_cast<std::uint16_t>(1u << n);
+    } else {
+        rules::RestorePiece(layout, n);
+    }
+    piece.isScaleDown = shrunk;
 }
 
 void GameLogic::FillGlobalPieceList() {
@@ -90,7 +122,7 @@ void GameLogic::DisableIndicationOfAllPiece() {
 }
 
 int GameLogic::LocalIndexToGlobalIndex(int playerid, int localIndex) const {
-    return playerPath[playerid].movablePositionIndex[localIndex];
+    return core.CellOfIndex(playerid, localIndex);
 }
 
 GamePiece& GameLogic::PieceAt(int player_id, int piece_id) const {
@@ -101,20 +133,6 @@ std::span<GamePiece* const> GameLogic::SeatPieces(int seat) const {
     const auto first = static_cast<size_t>(seat) * 4;
     if (seat < 0 || first + 4 > globalPieceComponents.size()) return {};
     return {globalPieceComponents.data() + first, 4};
-}
-
-std::uint64_t GameLogic::CellBits(const std::vector<int>& cells) {
-    std::uint64_t bits = 0;
-    for (int c : cells)
-        if (c >= 0 && c < 64) bits |= std::uint64_t{1} << c;
-    return bits;
-}
-
-bool GameLogic::IsSafePosition(int globalIndex) const {
-    if (globalIndex >= 0 && globalIndex < 64) return (safeCellBits >> globalIndex) & 1;
-    for (int safe : globalSafePositionindexlist)
-        if (safe == globalIndex) return true;
-    return false;
 }
 
 }  // namespace ludo

@@ -49,7 +49,7 @@ TEST(BotLevels, EveryChoiceIsAMovablePieceOverManyGames) {
 
 TEST(BotLevels, EasyIsReproducibleFromItsSeedAndPicksEveryMovablePiece) {
     rules::State s = rules::NewGame(ShippedBoard(4), 4);
-    s.index[0] = {5, 12, 20, 30};
+    s.PlaceSeat(0, {5, 12, 20, 30});
     int picks[4] = {};
     for (std::uint64_t seed = 0; seed < 400; ++seed) {
         const int k = rules::EasyChoice(s, 0, 3, 0b1111, seed);
@@ -60,8 +60,8 @@ TEST(BotLevels, EasyIsReproducibleFromItsSeedAndPicksEveryMovablePiece) {
     // One seed over changing states: also every piece.
     int changing[4] = {};
     for (int i = 0; i < 400; ++i) {
-        s.index[1][0] = static_cast<std::int8_t>(i % 50);
-        s.index[2][1] = static_cast<std::int8_t>(i / 50);
+        s.Place(1, 0, i % 50);
+        s.Place(2, 1, i / 50);
         ++changing[rules::EasyChoice(s, 0, 3, 0b1111, 1)];
     }
     for (int k = 0; k < 4; ++k) EXPECT_GT(changing[k], 60) << k;
@@ -76,10 +76,10 @@ TEST(BotLevels, HardCapturesALeaderAndStepsOutOfReach) {
         // Seat 0: piece 0 could reach the safe cell at index 8; piece 1 at index 20 could capture
         // seat 1's piece standing 3 cells ahead. The rules' bot takes piece 0 first in order.
         rules::State s = rules::NewGame(board, 4);
-        s.index[0] = {5, 20, -1, -1};
+        s.PlaceSeat(0, {5, 20, -1, -1});
         const int target = s.CellOfIndex(0, 23);
         for (int i = 0; i <= 50; ++i)
-            if (s.CellOfIndex(1, i) == target) s.index[1][0] = static_cast<std::int8_t>(i);
+            if (s.CellOfIndex(1, i) == target) s.Place(1, 0, i);
         ASSERT_TRUE(rules::WouldCapture(s, 0, 1, 3));
         ASSERT_EQ(rules::BotChoice(s, 0, 3), 0);
         EXPECT_EQ(rules::HardChoice(s, 0, 3, rules::Movable(s, 0, 3)), 1);
@@ -88,10 +88,10 @@ TEST(BotLevels, HardCapturesALeaderAndStepsOutOfReach) {
         // Seat 0's piece 0 stands 2 cells ahead of seat 3's piece; piece 1 is far from anyone.
         // Moving piece 0 on by 5 takes it out of easy reach; the rules' bot moves the furthest.
         rules::State s = rules::NewGame(board, 4);
-        s.index[0] = {15, 30, -1, -1};
+        s.PlaceSeat(0, {15, 30, -1, -1});
         const int behind = s.CellOfIndex(0, 13);
         for (int i = 0; i <= 50; ++i)
-            if (s.CellOfIndex(3, i) == behind) s.index[3][0] = static_cast<std::int8_t>(i);
+            if (s.CellOfIndex(3, i) == behind) s.Place(3, 0, i);
         ASSERT_GE(s.index[3][0], 0);
         ASSERT_EQ(rules::BotChoice(s, 0, 5), 1);
         EXPECT_GT(rules::HardValue([&] { auto m = s; m.face = 5; rules::ApplyMove(m, 0, 0); return m; }(), 0),

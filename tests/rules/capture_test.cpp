@@ -57,8 +57,8 @@ TEST_F(CaptureTest, TwoPiecesOfOneSeatAreBothSentHomeAndTheTurnFinishesOnce) {
     PlaceSeat(1, {20, 33, 33, 56});  // seat 1's index 33 is seat 0's index 7
     ASSERT_EQ(GlobalOf(1, 33), GlobalOf(0, 7));
     // The two pieces share their cell, shrunk, as the arrangement would leave them.
-    Piece(1, 1).isScaleDown = Piece(1, 2).isScaleDown = true;
-    ScalePart(1, 1).localScale = ScalePart(1, 2).localScale = {0.5f, 0.5f, 1};
+    Place(1, 1, 33, true);
+    Place(1, 2, 33, true);
     Draws({4});
     TapDie(0);
     Advance(1.0 + 4 * 0.3 + 0.1);

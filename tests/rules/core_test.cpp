@@ -30,7 +30,7 @@ rules::Board ShippedBoard(int seats) {
 State With(int seats, std::vector<std::array<int, 4>> pieces, int turn = 0) {
     State s = rules::NewGame(ShippedBoard(seats), seats);
     for (size_t seat = 0; seat < pieces.size(); ++seat)
-        for (int k = 0; k < 4; ++k) s.index[seat][k] = static_cast<std::int8_t>(pieces[seat][k]);
+        for (int k = 0; k < 4; ++k) s.Place(static_cast<int>(seat), k, pieces[seat][k]);
     s.turn = static_cast<std::int8_t>(turn);
     return s;
 }
@@ -451,8 +451,17 @@ TEST_P(CoreRandomGames, EveryRollKeepsTheStateConsistentAndEveryGameEndsRightly)
                 for (int w = 0; w < 2; ++w)
                     check((seatCells[a].bits[w] & seatCells[b].bits[w] & ~s.board.safe.bits[w]) == 0, g,
                           "two seats on an unsafe cell");
-        for (int seat = 0; seat < seats; ++seat)
+        for (int seat = 0; seat < seats; ++seat) {
             check(rules::AllAtDestination(s, seat) == s.IsWinner(seat), g, "winner list");
+            // The cells and occupied sets kept beside the path indices say the same.
+            rules::CellSet cells;
+            for (int k = 0; k < 4; ++k) {
+                const int i = s.index[seat][k];
+                check(s.Cell(seat, k) == (i < 0 ? -1 : s.board.path[seat][i]), g, "cell of a piece");
+                if (i >= 0) cells.Add(s.board.path[seat][i]);
+            }
+            check(cells == s.occupied[seat], g, "occupied cells");
+        }
         if (r.next < 0) {
             ++ended;
             check(rules::IsGameOver(s), g, "ended early");

@@ -11,9 +11,10 @@
 namespace ludo::testing {
 namespace {
 
-// 2,000 games per number of seats, in shards that the test runner can run side by side.
-constexpr int kShards = 4;
-constexpr int kGamesPerShard = 2000 / kShards;
+// 400 games per number of seats through the scene (the rules core alone plays many more), in
+// shards that the test runner can run side by side.
+constexpr int kShards = 2;
+constexpr int kGamesPerShard = 400 / kShards;
 
 struct Shard {
     PlayerCount count;

@@ -92,13 +92,14 @@ protected:
         return LoadMovablePositions(folder, kMovableBoardPositions)->movablePositions[global].Position();
     }
 
-    // Puts a piece on path index `index` (-1: its home spot) at once, full size and alone.
-    void Place(int seat, int k, int index) {
+    // Puts a piece on path index `index` (-1: its home spot) at once, in the rules core and on the
+    // board, full size (or, with `shrunk`, at half size as a shared cell leaves it).
+    void Place(int seat, int k, int index, bool shrunk = false) {
+        logic().PlacePiece(seat, k, index, shrunk);
         GamePiece& p = Piece(seat, k);
-        p.currentIndex = index;
-        p.currentGlobalIndex = GlobalOf(seat, index);
         const engine::Vec2 at = index < 0 ? p.HomePosition() : CellPoint(p.currentGlobalIndex);
         PieceObject(seat, k).localPosition = {at.x, at.y, 0};
+        if (shrunk) ScalePart(seat, k).localScale = {0.5f, 0.5f, 1};
     }
     // Puts all four pieces of a seat: one index per piece.
     void PlaceSeat(int seat, std::vector<int> indices) {

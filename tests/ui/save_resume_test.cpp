@@ -171,7 +171,7 @@ TEST_F(SaveResume, SkipIsOfferedInLocalGamesOnlyOnceTheUserHasFinished) {
     EXPECT_FALSE(run.Find("SkipToResultsButton")->ActiveInHierarchy());
     run.Logic().ResumeGameData([&] {
         rules::State s = run.Logic().SnapshotState();
-        s.index[0] = {56, 56, 56, 56};
+        s.PlaceSeat(0, {56, 56, 56, 56});
         s.winners[0] = 0;
         s.winnerCount = 1;
         s.turn = 1;

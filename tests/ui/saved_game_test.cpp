@@ -30,11 +30,11 @@ SavedGame Sample() {
     g.diceRecordGame = 42;
     g.easySeed = 0xFEEDFACECAFEBEEFull;
     g.state = rules::NewGame(*ShippedBoard(3), 3);
-    g.state.index[0] = {56, 56, 56, 56};
+    g.state.PlaceSeat(0, {56, 56, 56, 56});
     g.state.winners[0] = 0;
     g.state.winnerCount = 1;
-    g.state.index[1] = {3, -1, 20, 51};
-    g.state.index[2] = {10, 10, -1, -1};
+    g.state.PlaceSeat(1, {3, -1, 20, 51});
+    g.state.PlaceSeat(2, {10, 10, -1, -1});
     g.state.turn = 2;
     g.state.sixes = 1;
     g.state.face = 6;
