@@ -353,9 +353,6 @@ void Simulation::PlaySeatZero() {
         dieCollider_->onTap();
         return;
     }
-    bool anyEnabled = false;
-    for (const bool* enabled : seatZeroEnabled_) anyEnabled |= *enabled;
-    if (!anyEnabled && seatZeroColliders_.size() <= seatZeroEnabled_.size()) return;
     for (engine::TapArea* collider : seatZeroColliders_) {
         if (!collider->enabled) continue;
         GameLogic& logic = *board_.gameLogic;
@@ -387,8 +384,6 @@ SimGameResult Simulation::PlayGame(int game) {
     seatZeroColliders_.clear();
     for (auto* obj : setup.CurrentPlayerPieces()[0])
         seatZeroColliders_.push_back(obj->GetComponentInChildren<GamePiece>()->pieceCollider);
-    for (size_t i = 0; i < seatZeroEnabled_.size(); ++i)
-        seatZeroEnabled_[i] = i < seatZeroColliders_.size() ? &seatZeroColliders_[i]->enabled : &kNeverEnabled;
 
     const int seats = static_cast<int>(players_);
     const double start = scene_->Time();

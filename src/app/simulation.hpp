@@ -120,9 +120,6 @@ private:
     engine::TapArea* dieCollider_ = nullptr;
     const engine::SceneObject* dieObject_ = nullptr;
     std::vector<engine::TapArea*> seatZeroColliders_;
-    // The colliders' enabled flags, read together; places past the seat's pieces read kNeverEnabled.
-    static constexpr bool kNeverEnabled = false;
-    std::array<const bool*, 4> seatZeroEnabled_{};
     long frame_ = 0;
     int games_ = 0;
     int gamesOnScene_ = 0;
