@@ -31,8 +31,9 @@ build() {
   cmake --build --preset "$preset"
 }
 
-# The release build is optimised from a profile of simulated games (see CMakeLists.txt). The
-# profile is recorded again, and the release build redone from it, when a source is newer.
+# The release build is optimised from a profile (see CMakeLists.txt) of simulated games, on the
+# rules core and through the real scene, and of a headless bot game drawn to its game-over screen.
+# The profile is recorded again, and the release build redone from it, when a source is newer.
 record_profile() {
   local data=build/profile-data
   if [ -f "$data/recorded" ] && [ -z "$(find src assets CMakeLists.txt CMakePresets.json -newer "$data/recorded" -print -quit)" ]; then
@@ -43,8 +44,11 @@ record_profile() {
   build profile-training
   local players
   for players in 2 3 4; do
-    build/profile-training/ludo simulate --games 300 --players "$players" >/dev/null
+    build/profile-training/ludo simulate --games 3000 --players "$players" >/dev/null
+    build/profile-training/ludo simulate --scene --games 100 --players "$players" >/dev/null
   done
+  LUDO_HOME="$data/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    build/profile-training/ludo --headless --script tests/scripts/bot_game.ludo --shots "$data/shots" >/dev/null
   touch "$data/recorded"
   if [ -f build/release/build.ninja ]; then cmake --build --preset release --target clean >/dev/null; fi
 }
