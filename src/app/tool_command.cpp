@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics_tool.hpp"
 #include "app/commands.hpp"
 #include "tools/position_data.hpp"
 
@@ -38,6 +39,7 @@ struct Tool {
 
 const Tool kTools[] = {
     {"make-positions", "make-positions --out DIR   write the board's position resources", MakePositions},
+    {"analytics", kAnalyticsToolUsage, RunAnalyticsTool},
 };
 
 int RunTool(const Args& args) {

@@ -23,6 +23,12 @@ struct Statement {
     explicit operator bool() const { return s != nullptr; }
 };
 
+// A text column whole, zero bytes included.
+std::string Text(sqlite3_stmt* s, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, column))) : std::string();
+}
+
 bool Exec(sqlite3* db, const char* sql, std::string* why) {
     char* err = nullptr;
     if (sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK) return true;
@@ -165,8 +171,8 @@ std::vector<QueuedEvent> AnalyticsQueue::Oldest(int limit) {
     while (sqlite3_step(s.s) == SQLITE_ROW) {
         QueuedEvent e;
         e.seq = sqlite3_column_int64(s.s, 0);
-        e.id = reinterpret_cast<const char*>(sqlite3_column_text(s.s, 1));
-        e.name = reinterpret_cast<const char*>(sqlite3_column_text(s.s, 2));
+        e.id = Text(s.s, 1);
+        e.name = Text(s.s, 2);
         e.timeMs = sqlite3_column_int64(s.s, 3);
         out.push_back(std::move(e));
     }
@@ -203,7 +209,7 @@ std::vector<std::pair<std::string, std::int64_t>> AnalyticsQueue::CountsByName()
     std::vector<std::pair<std::string, std::int64_t>> out;
     Statement s(db_, "SELECT name, COUNT(*) AS n FROM events GROUP BY name ORDER BY n DESC, name");
     while (s && sqlite3_step(s.s) == SQLITE_ROW)
-        out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s.s, 0)), sqlite3_column_int64(s.s, 1));
+        out.emplace_back(Text(s.s, 0), sqlite3_column_int64(s.s, 1));
     return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "engine/safe_file.hpp"
 #include "online/clients/config_values.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/local_files.hpp"
@@ -99,7 +100,9 @@ public:
                 if (!nlohmann::json::accept(rawJson)) throw std::invalid_argument("a syntax error");
                 std::error_code ec;
                 std::filesystem::create_directories(file_.parent_path(), ec);
-                if (!engine::WriteFileAtomically(file_, rawJson)) result = TaskResult::Fail("cannot write " + file_.string());
+                std::string error;
+                if (!engine::WriteFileAtomically(file_, rawJson, &error, engine::SafeFileWriter::kPrivate))
+                    result = TaskResult::Fail(error);
             } catch (const std::exception& e) {
                 result = TaskResult::Fail(std::string("not JSON: ") + e.what());
             }

@@ -23,8 +23,8 @@ struct PushMessage {
 
 // Local form: nothing arrives. http form: a server-sent-events stream from the messages URL, one
 // JSON object {"title","body","from","data":{}} per event; an event named "token" carries the
-// registration token as its text. The stream is open while any handler is subscribed and
-// reconnects after a pause when it drops.
+// registration token as its text. The stream opens when the first handler is subscribed, stays
+// open until the client goes, and reconnects after a pause when it drops.
 class IMessagingClient {
 public:
     using MessageHandler = std::function<void(const PushMessage&)>;

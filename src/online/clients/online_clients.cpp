@@ -20,7 +20,8 @@ std::unique_ptr<IBackendPrerequisites> MakeBackendPrerequisites(const ServicesSe
 }
 
 std::unique_ptr<IDatabaseClient> MakeDatabaseClient(const ServicesSettings& settings, const ClientContext& context) {
-    return clients::MakeLocalDatabase(settings, context);
+    return settings.databaseUrl.empty() ? clients::MakeLocalDatabase(settings, context)
+                                        : clients::MakeHttpDatabase(settings, context);
 }
 
 std::unique_ptr<OnlineClients> MakeOnlineClients(const ServicesSettings& settings, const ClientContext& context) {
@@ -28,12 +29,15 @@ std::unique_ptr<OnlineClients> MakeOnlineClients(const ServicesSettings& setting
     c->settings = settings;
     c->codec = context.codec;
     c->prerequisites = MakeBackendPrerequisites(settings, context);
-    c->remoteConfig = clients::MakeLocalRemoteConfig(settings, context);
-    c->messaging = clients::MakeLocalMessaging(settings, context);
-    c->analytics = clients::MakeQueuedAnalytics(settings, context);
-    c->database = MakeDatabaseClient(settings, context);
-    c->ads = clients::MakeLocalAds(settings, context);
-    c->images = clients::MakeLocalImages(settings, context);
+    const auto& s = settings;
+    c->remoteConfig = s.remoteConfigUrl.empty() ? clients::MakeLocalRemoteConfig(s, context)
+                                                : clients::MakeHttpRemoteConfig(s, context);
+    c->messaging = s.messagesUrl.empty() ? clients::MakeLocalMessaging(s, context) : clients::MakeHttpMessaging(s, context);
+    c->analytics = clients::MakeQueuedAnalytics(s, context);  // sends when the analytics URL is set
+    c->database = MakeDatabaseClient(s, context);
+    c->ads = s.adsUrl.empty() ? clients::MakeLocalAds(s, context) : clients::MakeHttpAds(s, context);
+    // Pictures come from the links in the database: from the web when it is on the web.
+    c->images = s.databaseUrl.empty() ? clients::MakeLocalImages(s, context) : clients::MakeHttpImages(s, context);
     return c;
 }
 

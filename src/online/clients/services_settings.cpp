@@ -37,6 +37,7 @@ void Problem(ServicesSettings& s, std::string text) {
 }
 
 void ReadFile(ServicesSettings& s, const std::filesystem::path& configFolder) {
+    if (configFolder.empty()) return;
     const auto file = configFolder / "services.json";
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
@@ -86,7 +87,8 @@ void ReadFile(ServicesSettings& s, const std::filesystem::path& configFolder) {
 ServicesSettings ServicesSettings::Defaults(const std::filesystem::path& dataFolder) {
     ServicesSettings s;
     s.dataFolder = dataFolder;
-    s.backendFolder = dataFolder / "backend";
+    // Without a data folder (no home folder) there is no backend folder either: the check says so.
+    if (!dataFolder.empty()) s.backendFolder = dataFolder / "backend";
     return s;
 }
 

@@ -52,7 +52,23 @@ void Worker::Stop() {
         threads.swap(threads_);
     }
     wake_.notify_all();
+    pause_.notify_all();
     for (auto& t : threads) t.join();
+}
+
+bool Worker::WaitFor(std::chrono::milliseconds time, bool wakeable) {
+    std::unique_lock lock(mutex_);
+    pause_.wait_for(lock, time, [&] { return Stopping() || (wakeable && woken_); });
+    if (wakeable) woken_ = false;
+    return !Stopping();
+}
+
+void Worker::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    pause_.notify_all();
 }
 
 void Worker::Loop() {

@@ -2,6 +2,7 @@
 // Threads of the clients: a worker that runs jobs one after another, and the hand-over of their
 // completions to the main thread.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -50,12 +51,19 @@ public:
     void RemoveStopHook(int id);
     // Stops: the same as the destructor, for owners that must stop before their other members go.
     void Stop();
+    // For a job: waits up to `time`, or until Wake() (when `wakeable`), or until the worker stops.
+    // False when it stops.
+    bool WaitFor(std::chrono::milliseconds time, bool wakeable = true);
+    // Ends a job's wakeable wait (or the next one, if none is waiting).
+    void Wake();
 
 private:
     void Loop();
     int maxThreads_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable pause_;
+    bool woken_ = false;
     std::deque<std::function<void()>> jobs_;
     std::vector<std::thread> threads_;
     int idle_ = 0;
