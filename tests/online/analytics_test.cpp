@@ -229,3 +229,41 @@ TEST_F(AnalyticsTest, EveryEventWrittenBeforeAKillIsKeptAndSentOnce) {
 
 }  // namespace
 }  // namespace ludo::test
+
+#include "app/analytics_tool.hpp"
+
+namespace ludo::test {
+namespace {
+
+// `ludo tool analytics` lists what waits in the queue of LUDO_HOME's data folder.
+TEST(AnalyticsToolTest, ListsTheQueuedEventsAndTheirCountsByName) {
+    TempFolder home;
+    const char* before = std::getenv("LUDO_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("LUDO_HOME", home.path().c_str(), 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app::RunAnalyticsTool({}), 0);
+    const std::string empty = testing::internal::GetCapturedStdout();
+    {
+        auto q = AnalyticsQueue::Open(home.path() / "data" / kAnalyticsQueueFile, 100, nullptr);
+        ASSERT_TRUE(q);
+        for (const char* name : {"LUDO_GameWin", "Bright_Local_Two_Red", "LUDO_GameWin"})
+            q->Append(name, std::chrono::system_clock::time_point(std::chrono::milliseconds(1766520301123)));
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app::RunAnalyticsTool({}), 0);
+    const std::string listed = testing::internal::GetCapturedStdout();
+    if (before)
+        ::setenv("LUDO_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("LUDO_HOME");
+    EXPECT_NE(empty.find("No analytics events are queued"), std::string::npos) << empty;
+    EXPECT_NE(listed.find("3 analytics events queued"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("2025-12-23 20:05:01.123 UTC"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("       2  LUDO_GameWin\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("       1  Bright_Local_Two_Red\n"), std::string::npos) << listed;
+    EXPECT_LT(listed.find("Bright_Local_Two_Red"), listed.find("By name:")) << "every event listed before the counts";
+}
+
+}  // namespace
+}  // namespace ludo::test

@@ -2,6 +2,7 @@
 // connections, malformed and over-large bodies, and a prompt end when a client goes mid-request.
 #include "clients_fixture.hpp"
 #include "engine/log.hpp"
+#include "engine/scene.hpp"
 #include "online/clients/forms.hpp"
 #include "platform/image_codec.hpp"
 #include "test_server.hpp"
@@ -136,21 +137,67 @@ TEST_F(HttpDatabaseTest, ANothingRootIsAnEmptyDatabase) {
     EXPECT_FALSE(snap.exists);
 }
 
-// Quitting while a request waits on a silent server ends at once: the client's destructor cuts the
-// connection instead of waiting for the server, and the request's callback never runs.
+// Quitting while a request waits on a silent server ends at once: each client's destructor cuts
+// its connection instead of waiting out the server or the read time-out, and no callback runs.
 TEST_F(HttpFormsTest, ADestroyedClientCutsItsRequestInFlightShort) {
-    server.On("/slow/.json", {200, "{}", "application/json", 60});
-    settings.databaseUrl = server.Url("/slow");
+    server.On("/silent", {200, "{}", "application/json", 60});
+    server.On("/silent/.json", {200, "{}", "application/json", 60});
+    server.On("/silent/interstitial", {200, "{}", "application/json", 60});
     settings.readTimeoutSeconds = 30;
-    auto db = clients::MakeHttpDatabase(settings, context);
+    settings.remoteConfigUrl = settings.databaseUrl = settings.analyticsUrl = settings.adsUrl = server.Url("/silent");
     bool ran = false;
-    db->ReadRootOnce([&](TaskResult, DataSnapshot) { ran = true; });
-    ASSERT_TRUE(RunUntil([&] { return server.Count("/slow/.json") == 1; }));
-    const auto start = std::chrono::steady_clock::now();
-    db.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    mainThread.Drain();
-    EXPECT_FALSE(ran);
+    engine::Scene scene;  // for the ad client to draw in
+    context.scene = &scene;
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<void>()> start;  // makes a client and starts a request
+    } cases[] = {
+        {"remote configuration",
+         [&]() -> std::shared_ptr<void> {
+             std::shared_ptr<IRemoteConfigClient> rc = clients::MakeHttpRemoteConfig(settings, context);
+             rc->FetchAsync(std::chrono::seconds(0), [&](TaskResult) { ran = true; });
+             return rc;
+         }},
+        {"database",
+         [&]() -> std::shared_ptr<void> {
+             std::shared_ptr<IDatabaseClient> db = clients::MakeHttpDatabase(settings, context);
+             db->ReadRootOnce([&](TaskResult, DataSnapshot) { ran = true; });
+             return db;
+         }},
+        {"analytics",
+         [&]() -> std::shared_ptr<void> {
+             std::shared_ptr<IAnalyticsClient> a = clients::MakeQueuedAnalytics(settings, context);
+             a->LogEvent("waiting");
+             return a;
+         }},
+        {"picture",
+         [&]() -> std::shared_ptr<void> {
+             std::shared_ptr<IImageDownloader> i = clients::MakeHttpImages(settings, context);
+             i->Download(server.Url("/silent"), [&](std::optional<engine::Image>) { ran = true; });
+             return i;
+         }},
+        {"ad creative",
+         [&]() -> std::shared_ptr<void> {
+             auto ads = clients::MakeHttpAds(settings, context);
+             std::shared_ptr<IInterstitialAd> ad = ads->CreateInterstitial("unit");
+             ad->OnAdLoaded.Subscribe([&] { ran = true; });
+             ad->OnAdFailedToLoad.Subscribe([&](const std::string&) { ran = true; });
+             ad->LoadAd({});
+             return std::shared_ptr<void>(new std::pair(std::move(ads), ad));
+         }},
+    };
+    int expected = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto client = c.start();
+        ++expected;
+        ASSERT_TRUE(RunUntil([&] { return static_cast<int>(server.Requests().size()) == expected; }));
+        const auto start = std::chrono::steady_clock::now();
+        client.reset();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        mainThread.Drain();
+        EXPECT_FALSE(ran);
+    }
 }
 
 }  // namespace

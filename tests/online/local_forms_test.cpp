@@ -251,3 +251,46 @@ TEST_F(ClientsTest, ThePrerequisiteCheckJudgesTheChosenSettings) {
 
 }  // namespace
 }  // namespace ludo::test
+
+#include "platform/image_codec.hpp"
+
+namespace ludo::test {
+namespace {
+
+// The local backend stands in for the web hosts of its links: a link's last path segment names a
+// picture in its images/ folder.
+TEST_F(ClientsTest, LocalPicturesComeFromTheBackendsImagesFolder) {
+    context.codec = &platform::ImageCodec();
+    engine::Image img;
+    img.width = 4;
+    img.height = 3;
+    img.rgba.assign(48, 0xff);
+    WriteBackend("images/SkyRun2.png", platform::ImageCodec().EncodePng(img).value());
+    WriteText(home.path() / "secret.png", platform::ImageCodec().EncodePng(img).value());
+    auto images = clients::MakeLocalImages(settings, context);
+    struct Case {
+        const char* url;
+        bool found;
+    } cases[] = {
+        {"https://cdn.example.com/icons/SkyRun2.png", true},
+        {"http://example.com/SkyRun2.png?size=96", true},
+        {"https://example.com/icons/Other.png", false},
+        {"https://example.com/../../secret.png", false},
+        {"https://example.com/%2e%2e%2fsecret.png", false},
+        {"https://example.com/", false},
+        {"file:///tmp/SkyRun2.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        std::optional<std::optional<engine::Image>> got;
+        images->Download(c.url, [&](std::optional<engine::Image> i) { got = std::move(i); });
+        ASSERT_TRUE(RunUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(got->has_value(), c.found);
+        if (c.found) {
+            EXPECT_EQ((*got)->width, 4);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ludo::test
