@@ -1,5 +1,15 @@
 #pragma once
-// Every backend, ad and download client of one run, built in the form its settings choose.
+// Every backend, ad and download client of one run, built in the form its settings choose. The
+// game scene makes them once, from the settings the play command read, and keeps them on an object:
+//
+//   const auto& launch = ludo::LaunchServicesSettings();
+//   auto settings = launch ? *launch : ludo::ServicesSettings::Defaults(scene.devices().storage->Folder());
+//   auto& host = servicesObject.AddComponent<ludo::OnlineClientsHost>();
+//   host.clients = ludo::MakeOnlineClients(settings, ludo::ClientContext::ForScene(scene, &platform::ImageCodec()));
+//
+// Each client's form: the http one when its URL is set, else the local one; analytics always
+// queue, and send when the analytics URL is set; pictures come from the web when the database is
+// on the web, else from the backend folder.
 #include <memory>
 
 #include "engine/scene.hpp"
