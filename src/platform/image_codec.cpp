@@ -4,10 +4,15 @@
 #include <SDL_image.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace ludo::platform {
 
 namespace {
+
+// SDL2_image keeps shared state per format (its lazily set-up decoders), so pictures are decoded
+// and encoded one at a time, whichever thread asks.
+std::mutex codecMutex;
 
 bool Fail(std::string* why, std::string text) {
     if (why) *why = std::move(text);
@@ -101,6 +106,7 @@ std::optional<engine::Image> SdlImageCodec::Decode(std::string_view bytes, const
                       std::to_string(limits.maxWidth) + " x " + std::to_string(limits.maxHeight));
         return std::nullopt;
     }
+    std::lock_guard lock(codecMutex);
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) {
         Fail(why, SDL_GetError());
@@ -134,6 +140,7 @@ std::optional<engine::Image> SdlImageCodec::Decode(std::string_view bytes, const
 std::optional<std::string> SdlImageCodec::EncodePng(const engine::Image& image) const {
     if (image.Empty() || image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4)
         return std::nullopt;
+    std::lock_guard lock(codecMutex);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(image.rgba.data()), image.width,
                                                               image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return std::nullopt;
