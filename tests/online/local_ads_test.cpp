@@ -146,3 +146,26 @@ TEST_F(LocalAdsTest, ADestroyedAdLeavesTheScreenAndRaisesNothingMore) {
 
 }  // namespace
 }  // namespace ludo::test
+
+namespace ludo::test {
+namespace {
+
+// An interstitial covers everything, a banner shown after it included: a tap where the banner is
+// reaches the interstitial's backdrop, not the banner.
+TEST_F(LocalAdsTest, TheInterstitialStaysOnTopOfABannerShownLater) {
+    auto inter = ads->CreateInterstitial(kTestInterstitialUnit);
+    auto banner = ads->CreateBanner(kTestBannerUnit, AdSize::Banner(), AdPosition::Bottom);
+    Watch(*banner, "banner");
+    inter->LoadAd({});
+    banner->LoadAd({});
+    Frames();
+    inter->Show();
+    banner->Show();
+    events.clear();
+    TapOn(clients::kAdBannerName);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(links.opened.empty());
+}
+
+}  // namespace
+}  // namespace ludo::test

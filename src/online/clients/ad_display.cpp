@@ -32,7 +32,7 @@ public:
 private:
     void Forget() {
         if (!screen) return;
-        screen->canvas = nullptr;
+        screen->canvas = screen->bannerLayer = screen->interstitialLayer = nullptr;
         screen->sceneGone = true;
     }
 };
@@ -154,7 +154,7 @@ public:
 
 private:
     void Draw() {
-        SceneObject* canvas = screen_->Canvas();
+        SceneObject* canvas = screen_->Layer(AdKind::Banner);
         if (!canvas) return;
         engine::Scene& s = *screen_->scene;
         const Vec2 size{static_cast<float>(size_.width), static_cast<float>(size_.height)};
@@ -196,7 +196,7 @@ public:
 
 private:
     void Draw() {
-        SceneObject* canvas = screen_->Canvas();
+        SceneObject* canvas = screen_->Layer(AdKind::Interstitial);
         if (!canvas) return;
         engine::Scene& s = *screen_->scene;
         // The backdrop takes every tap that misses the creative and the close button.
@@ -209,7 +209,7 @@ private:
         Image(s, "AdInterstitialMark", c, {-160, 250}, {44, 26}, "art/ad_mark.svg", kAdAccent, false);
         Text(s, "AdInterstitialHeadline", c, {0, 60}, {360, 80}, creative_->headline, 40, true);
         Text(s, "AdInterstitialBody", c, {0, -20}, {360, 60}, creative_->body, 22, false);
-        Text(s, "AdInterstitialCall", c, {0, -200}, {300, 40}, "Tap to learn more", 22, true);
+        Text(s, "AdInterstitialCall", c, {0, -158}, {300, 40}, "Tap to learn more", 22, true);
         std::weak_ptr<bool> alive = alive_;
         card.gameObject().AddComponent<engine::UIButton>().onClick.push_back([this, alive] {
             if (alive.expired()) return;
@@ -230,12 +230,16 @@ private:
 
 }  // namespace
 
-SceneObject* AdScreen::Canvas() {
-    if (canvas || !scene || sceneGone) return canvas;
-    canvas = &scene->CreateObject(kAdCanvasName);
-    canvas->AddComponent<engine::Canvas>().sortingOrder = kAdSortingOrder;
-    canvas->AddComponent<AdCanvasGuard>().screen = shared_from_this();
-    return canvas;
+SceneObject* AdScreen::Layer(AdKind kind) {
+    if (!canvas && scene && !sceneGone) {
+        canvas = &scene->CreateObject(kAdCanvasName);
+        canvas->AddComponent<engine::Canvas>().sortingOrder = kAdSortingOrder;
+        canvas->AddComponent<AdCanvasGuard>().screen = shared_from_this();
+        bannerLayer = &scene->CreateObject("AdBannerLayer", canvas);
+        interstitialLayer = &scene->CreateObject("AdInterstitialLayer", canvas);
+    }
+    if (!canvas) return nullptr;
+    return kind == AdKind::Banner ? bannerLayer : interstitialLayer;
 }
 
 std::unique_ptr<IBannerView> MakeBannerView(std::shared_ptr<AdScreen> screen, CreativeSource source, std::string unitId,

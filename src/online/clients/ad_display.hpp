@@ -37,8 +37,11 @@ struct AdScreen : std::enable_shared_from_this<AdScreen> {
     engine::ILinkOpener* links = nullptr;
     engine::MainThreadQueue* mainThread = nullptr;
     engine::SceneObject* canvas = nullptr;  // made on first use
+    engine::SceneObject* bannerLayer = nullptr;        // under the canvas, drawn first
+    engine::SceneObject* interstitialLayer = nullptr;  // drawn over any banner
     bool sceneGone = false;
-    engine::SceneObject* Canvas();
+    // The layer a kind of advertisement is drawn on; nothing once the scene has gone.
+    engine::SceneObject* Layer(AdKind kind);
 };
 
 // Names of the drawn objects, for scripts that tap them.
