@@ -94,6 +94,10 @@ int SinkClose(SDL_RWops* rw) {
 
 std::optional<engine::Image> SdlImageCodec::Decode(std::string_view bytes, const engine::ImageLimits& limits,
                                                    std::string* why) const {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        Fail(why, "a picture file too large to read");
+        return std::nullopt;
+    }
     const char* type = nullptr;
     std::uint32_t w = 0, h = 0;
     if (!HeaderSize(bytes, type, w, h, why)) return std::nullopt;

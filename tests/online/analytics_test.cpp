@@ -134,11 +134,12 @@ TEST_F(AnalyticsTest, RefusedOrFailedPostsKeepTheEventsQueued) {
     }
 }
 
-// The child: writes events as fast as it can, each acknowledged on stdout once LogEvent returned,
-// with a sender posting to the parent's collector, until the parent kills it.
-TEST(AnalyticsKillChild, WritesUntilKilled) {
+// The child of the kill test, when this program is started as one: writes events as fast as it can,
+// each acknowledged on stdout once LogEvent returned, with a sender posting to the parent's
+// collector, until the parent kills it. It runs before any test, and never returns.
+[[maybe_unused]] const bool kChildRan = [] {
     const char* folder = std::getenv("LUDO_ANALYTICS_CHILD_FOLDER");
-    if (!folder) GTEST_SKIP() << "run by AnalyticsTest.EveryEventWrittenBeforeAKillIsKeptAndSentOnce";
+    if (!folder) return false;
     ServicesSettings s = ServicesSettings::Defaults(folder);
     s.analyticsUrl = std::getenv("LUDO_ANALYTICS_CHILD_URL");
     s.analyticsBatchSize = 50;
@@ -152,7 +153,8 @@ TEST(AnalyticsKillChild, WritesUntilKilled) {
         std::printf("%d\n", i);
         std::fflush(stdout);
     }
-}
+    std::_Exit(0);
+}();
 
 TEST_F(AnalyticsTest, EveryEventWrittenBeforeAKillIsKeptAndSentOnce) {
     server.On("/collect", {200, "{}"});
@@ -170,8 +172,7 @@ TEST_F(AnalyticsTest, EveryEventWrittenBeforeAKillIsKeptAndSentOnce) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=AnalyticsKillChild.WritesUntilKilled";
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    char* argv[] = {self.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -183,7 +184,6 @@ TEST_F(AnalyticsTest, EveryEventWrittenBeforeAKillIsKeptAndSentOnce) {
     char line[64];
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::fgets(line, sizeof line, in)) {
-        if (line[0] < '0' || line[0] > '9') continue;  // gtest's own lines
         last = std::atoi(line);
         if ((last >= 2000 && server.Count("/collect") >= 3) || std::chrono::steady_clock::now() > deadline) break;
     }

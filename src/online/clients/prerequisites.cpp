@@ -110,6 +110,8 @@ private:
         std::error_code ec;
         if (std::filesystem::exists(settings_.backendFolder, ec)) return TaskResult::Done();
         std::filesystem::create_directories(settings_.backendFolder, ec);
+        // Private data: for this user only.
+        if (!ec) std::filesystem::permissions(settings_.backendFolder, std::filesystem::perms::owner_all, ec);
         if (ec) {
             engine::Log("Could not make the backend folder " + settings_.backendFolder.string() + ": " + ec.message());
             return TaskResult::Fail(ec.message());

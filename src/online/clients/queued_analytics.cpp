@@ -88,10 +88,17 @@ private:
                 for (const QueuedEvent& e : batch) ids.push_back(e.id);
                 // A collector that already has some of these drops them by id, so a batch posted
                 // again after a failed removal or a kill is harmless.
-                if (!q.Remove(ids)) engine::Log("Sent analytics events could not be removed from the queue");
-                if (failing) engine::Log("Analytics events are being sent again");
-                failing = false;
-                pause = kFirstPauseMs;
+                if (q.Remove(ids)) {
+                    if (failing) engine::Log("Analytics events are being sent again");
+                    failing = false;
+                    pause = kFirstPauseMs;
+                    continue;
+                }
+                // Posting them again is harmless, but not in a tight loop.
+                if (!failing) engine::Log("Sent analytics events could not be removed from the queue");
+                failing = true;
+                if (!worker_.WaitFor(std::chrono::milliseconds(pause), /*wakeable=*/false)) return;
+                pause = std::min(pause * 2, kLongestPauseMs);
                 continue;
             }
             if (!failing)
