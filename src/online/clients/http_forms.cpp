@@ -137,14 +137,26 @@ public:
     void Download(const std::string& url, std::function<void(std::optional<engine::Image>)> done) override {
         worker_.Run([this, url, done = std::move(done)]() mutable {
             bool stopped = false;
-            std::optional<engine::Image> image = Fetch(url, stopped);
+            std::optional<std::string> bytes = Fetch(url, stopped);
             if (stopped) return;
-            poster_.Post([image = std::move(image), done = std::move(done)]() mutable { done(std::move(image)); });
+            // Decoded on the main thread: the picture library keeps per-thread state that a
+            // worker thread would leave behind.
+            poster_.Post([this, url, bytes = std::move(bytes), done = std::move(done)]() mutable {
+                done(bytes ? Decode(*bytes, url) : std::nullopt);
+            });
         });
     }
 
 private:
-    std::optional<engine::Image> Fetch(const std::string& text, bool& stopped) {
+    std::optional<engine::Image> Decode(const std::string& bytes, const std::string& url) const {
+        if (!codec_) return std::nullopt;
+        std::string why;
+        auto image = codec_->Decode(bytes, engine::ImageLimits{}, &why);
+        if (!image) engine::Log("Picture from " + url + " not used: " + why);
+        return image;
+    }
+
+    std::optional<std::string> Fetch(const std::string& text, bool& stopped) {
         std::string why;
         const auto url = Url::Parse(text, &why);
         if (!url) {
@@ -160,10 +172,7 @@ private:
             engine::Log("Picture not fetched from " + text + ": " + a.Describe());
             return std::nullopt;
         }
-        if (!codec_) return std::nullopt;
-        auto image = codec_->Decode(a.body, engine::ImageLimits{}, &why);
-        if (!image) engine::Log("Picture from " + text + " not used: " + why);
-        return image;
+        return a.body;
     }
 
     ServicesSettings settings_;

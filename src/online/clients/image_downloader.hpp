@@ -15,7 +15,8 @@ public:
     // Fetches `url` and decodes it. `done` runs once, on the main thread, with the picture, or with
     // nothing when the link is not http or https, the fetch fails, the body is larger than the size
     // limit, or it is not a picture within the pixel limits (each logged in one line). Downloads run
-    // side by side and end in any order.
+    // side by side and end in any order; each is fetched on a worker thread and decoded on the
+    // main thread.
     // Local form: the link's last path segment names a file in the backend folder's images/ folder.
     virtual void Download(const std::string& url, std::function<void(std::optional<engine::Image>)> done) = 0;
 };

@@ -19,13 +19,26 @@ public:
 
     void Download(const std::string& url, std::function<void(std::optional<engine::Image>)> done) override {
         worker_.Run([this, url, done = std::move(done)]() mutable {
-            std::optional<engine::Image> image = Fetch(url);
-            poster_.Post([image = std::move(image), done = std::move(done)]() mutable { done(std::move(image)); });
+            std::string name;
+            std::optional<std::string> bytes = Fetch(url, name);
+            // Decoded on the main thread: the picture library keeps per-thread state that a
+            // worker thread would leave behind.
+            poster_.Post([this, name, bytes = std::move(bytes), done = std::move(done)]() mutable {
+                done(bytes ? Decode(*bytes, name) : std::nullopt);
+            });
         });
     }
 
 private:
-    std::optional<engine::Image> Fetch(const std::string& url) const {
+    std::optional<engine::Image> Decode(const std::string& bytes, const std::string& name) const {
+        if (!codec_) return std::nullopt;
+        std::string why;
+        auto image = codec_->Decode(bytes, engine::ImageLimits{}, &why);
+        if (!image) engine::Log("Picture not used: " + name + ": " + why);
+        return image;
+    }
+
+    std::optional<std::string> Fetch(const std::string& url, std::string& file) const {
         std::string why;
         const auto parsed = Url::Parse(url, &why);
         if (!parsed) {
@@ -49,10 +62,8 @@ private:
             case FileRead::Ok:
                 break;
         }
-        if (!codec_) return std::nullopt;
-        auto image = codec_->Decode(bytes, engine::ImageLimits{}, &why);
-        if (!image) engine::Log("Picture not used: " + (folder_ / name).string() + ": " + why);
-        return image;
+        file = (folder_ / name).string();
+        return bytes;
     }
 
     std::filesystem::path folder_;
