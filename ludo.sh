@@ -3,6 +3,7 @@
 #   ./ludo.sh [options]   install what is missing, build (release) and start the game
 #   ./ludo.sh test        install what is missing, build, and run every test in the release and
 #                         asan (AddressSanitizer + UndefinedBehaviorSanitizer) presets
+#   ./ludo.sh package     build the release preset into ludo_<version>_<arch>.deb here, checked by lintian
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -10,7 +11,8 @@ packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           fontconfig libfontconfig-dev fonts-dejavu-core
           nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev
+          desktop-file-utils appstream file lintian man-db)
 
 install_missing() {
   local missing=() p
@@ -53,9 +55,24 @@ record_profile() {
   if [ -f build/release/build.ninja ]; then cmake --build --preset release --target clean >/dev/null; fi
 }
 
+# The Debian package, from the release build, into the project's folder.
+package() {
+  build release
+  rm -rf build/package ludo_*.deb
+  (cd build/release && cpack -G DEB -B ../package)
+  cp build/package/ludo_*.deb .
+  local deb
+  deb=$(ls ludo_*.deb)
+  echo "ludo.sh: checking $deb with lintian"
+  lintian --fail-on error "$deb"
+  echo "ludo.sh: made $deb; install it with: sudo apt install ./$deb"
+}
+
 install_missing
 record_profile
-if [ "${1:-}" = "test" ]; then
+if [ "${1:-}" = "package" ]; then
+  package
+elif [ "${1:-}" = "test" ]; then
   shift
   for preset in release asan; do
     echo "ludo.sh: building and testing the $preset preset"

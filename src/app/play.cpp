@@ -152,7 +152,13 @@ int RunPlay(const std::vector<std::string>& args) {
         return 1;
     }
 
-    const std::filesystem::path root = engine::FolderResources::FindRoot("/proc/self/exe");
+    // Without its data the game would open an empty window: say where it looked instead.
+    const auto dataRoot = engine::FolderResources::FindDataRoot("/proc/self/exe", error);
+    if (!dataRoot) {
+        std::fprintf(stderr, "ludo: %s\n", error.c_str());
+        return 1;
+    }
+    const std::filesystem::path& root = *dataRoot;
     platform::FrontendOptions frontendOptions;
     frontendOptions.headless = options.headless;
     frontendOptions.assetsRoot = root / "assets";

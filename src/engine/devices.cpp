@@ -170,21 +170,36 @@ std::optional<std::string> FolderResources::Text(const std::string& name) const 
     return ReadWholeFile(root_ / (name + ".json"));
 }
 
-fs::path FolderResources::FindRoot(const fs::path& executable) {
+bool FolderResources::HoldsGameData(const fs::path& folder) {
     std::error_code ec;
-    std::vector<fs::path> candidates;
-    fs::path dir = fs::weakly_canonical(executable, ec).parent_path();
-    for (int up = 0; up < 4 && !dir.empty(); ++up) {
-        candidates.push_back(dir);
-        candidates.push_back(dir / "share" / "ludo");
-        dir = dir.parent_path();
+    return fs::is_directory(folder / "PositionsData", ec) && fs::is_directory(folder / "assets", ec);
+}
+
+std::optional<fs::path> FolderResources::FindDataRoot(const fs::path& executable, std::string& error) {
+    error.clear();
+    if (const char* v = std::getenv("LUDO_DATA_DIR"); v && *v) {
+        if (HoldsGameData(v)) return fs::path(v);
+        error = std::string("LUDO_DATA_DIR is ") + v + ", which holds no PositionsData/ and assets/";
+        return std::nullopt;
     }
-#ifdef LUDO_SOURCE_DIR
-    candidates.push_back(LUDO_SOURCE_DIR);
-#endif
-    for (const auto& c : candidates)
-        if (fs::is_directory(c / "PositionsData", ec)) return c;
-    return candidates.empty() ? fs::path(".") : candidates.front();
+    std::error_code ec;
+    // The real file, so that a link to the executable (or a moved prefix) still finds its own data.
+    const fs::path program = fs::weakly_canonical(executable, ec);
+    const fs::path dir = program.parent_path();
+    // LUDO_INSTALLED_DATA: the data folder as seen from the installed executable's folder.
+    const fs::path installed = (dir / LUDO_INSTALLED_DATA).lexically_normal();
+    for (const fs::path& c : {dir, installed})
+        if (HoldsGameData(c)) return c;
+    error = "the game's data (PositionsData/ and assets/) is neither in " + installed.string() + " nor beside " +
+            program.string() + "; LUDO_DATA_DIR can name its folder";
+    return std::nullopt;
+}
+
+fs::path FolderResources::FindRoot(const fs::path& executable) {
+    std::string error;
+    if (auto found = FindDataRoot(executable, error)) return *found;
+    std::error_code ec;
+    return fs::weakly_canonical(executable, ec).parent_path();
 }
 
 std::optional<std::string> MemoryResources::Text(const std::string& name) const {

@@ -142,8 +142,17 @@ public:
     explicit FolderResources(std::filesystem::path root) : root_(std::move(root)) {}
     std::optional<std::string> Text(const std::string& name) const override;
     const std::filesystem::path& Root() const { return root_; }
-    // The folder holding PositionsData/: beside the executable, or in the source tree it was built from.
+    // The game's data folder (it holds PositionsData/ and assets/), looked for in this order:
+    // $LUDO_DATA_DIR when set (and then nowhere else); beside the executable (a build folder);
+    // `installedData` taken from the executable's folder (an installed prefix: ../share/ludo from
+    // bin/). Nothing, and `error` saying where it looked, when none holds the data.
+    static std::optional<std::filesystem::path> FindDataRoot(const std::filesystem::path& executable,
+                                                             std::string& error);
+    // FindDataRoot, or the executable's folder when the data is nowhere (callers that must not go on
+    // without it ask FindDataRoot first).
     static std::filesystem::path FindRoot(const std::filesystem::path& executable);
+    // Whether `folder` holds the game's data.
+    static bool HoldsGameData(const std::filesystem::path& folder);
 
 private:
     std::filesystem::path root_;

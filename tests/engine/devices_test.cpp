@@ -240,6 +240,72 @@ TEST(AppPathsTest, XdgFoldersAndTheirDefaults) {
     EXPECT_EQ(p.dataDir, fs::path("/home/p/.local/share/ludo"));
 }
 
+// ---- The game's data folder ------------------------------------------------------------------
+
+// Where the data is found for each layout of executable, data folders and LUDO_DATA_DIR.
+TEST_F(FilesTest, TheDataFolderIsFoundFromTheExecutablesOwnPlace) {
+    auto dataAt = [](const fs::path& folder) {
+        fs::create_directories(folder / "PositionsData");
+        fs::create_directories(folder / "assets" / "art");
+    };
+    auto program = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        WriteText(file, "");
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> data;  // folders holding the data, under the test folder
+        std::vector<std::string> half;  // folders with PositionsData/ only
+        const char* executable;
+        const char* link;         // run through this symbolic link to the executable, if any
+        const char* ludoDataDir;  // LUDO_DATA_DIR, relative to the test folder ("" unset)
+        const char* found;        // expected root, or "" for none
+    };
+    const Case cases[] = {
+        {"installed", {"usr/share/ludo"}, {}, "usr/bin/ludo", nullptr, "", "usr/share/ludo"},
+        {"moved prefix", {"opt/games/share/ludo"}, {}, "opt/games/bin/ludo", nullptr, "", "opt/games/share/ludo"},
+        {"build folder", {"build"}, {}, "build/ludo", nullptr, "", "build"},
+        {"beside wins", {"p/bin", "p/share/ludo"}, {}, "p/bin/ludo", nullptr, "", "p/bin"},
+        {"through a link", {"usr/share/ludo"}, {}, "usr/bin/ludo", "home/bin/ludo", "", "usr/share/ludo"},
+        {"override", {"usr/share/ludo", "mine"}, {}, "usr/bin/ludo", nullptr, "mine", "mine"},
+        {"bad override", {"usr/share/ludo"}, {}, "usr/bin/ludo", nullptr, "nothing", ""},
+        {"half a folder", {}, {"usr/share/ludo"}, "usr/bin/ludo", nullptr, "", ""},
+        {"nothing", {}, {}, "usr/bin/ludo", nullptr, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir / c.name;
+        for (const auto& d : c.data) dataAt(root / d);
+        for (const auto& d : c.half) fs::create_directories(root / d / "PositionsData");
+        program(root / c.executable);
+        fs::path run = root / c.executable;
+        if (c.link) {
+            fs::create_directories((root / c.link).parent_path());
+            fs::create_symlink(run, root / c.link);
+            run = root / c.link;
+        }
+        ScopedEnv env;
+        env.Set("LUDO_DATA_DIR", *c.ludoDataDir ? (root / c.ludoDataDir).c_str() : nullptr);
+        std::string error;
+        const auto found = FolderResources::FindDataRoot(run, error);
+        if (*c.found) {
+            ASSERT_TRUE(found) << error;
+            EXPECT_EQ(fs::weakly_canonical(*found), fs::weakly_canonical(root / c.found));
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_FALSE(found) << *found;
+            // One line that names where the data was looked for.
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+            if (*c.ludoDataDir) {
+                EXPECT_NE(error.find("LUDO_DATA_DIR is " + (root / c.ludoDataDir).string()), std::string::npos) << error;
+            } else {
+                EXPECT_NE(error.find((root / "usr/share/ludo").string()), std::string::npos) << error;
+                EXPECT_NE(error.find((root / c.executable).string()), std::string::npos) << error;
+            }
+        }
+    }
+}
+
 // ---- Random ----------------------------------------------------------------------------------
 
 TEST(RandomTest, TheSameSeedGivesTheSameSequence) {
