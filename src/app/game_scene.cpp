@@ -4,6 +4,7 @@
 
 #include "app/commands.hpp"
 #include "app/services_scene.hpp"
+#include "app/desktop_controls.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "engine/build.hpp"
@@ -110,6 +111,8 @@ float RowX(int i, int n, float spacing) { return (static_cast<float>(i) - (n - 1
 
 void SceneLook::Apply(bool dark) {
     if (background) background->color = dark ? kBackgroundDark : kBackgroundBright;
+    // The bars of a letterboxed window continue the screen's background.
+    scene().backgroundColor = dark ? kBackgroundDark : kBackgroundBright;
     if (gameOverPanel) gameOverPanel->color = dark ? kPanelDark : Color{1, 1, 1, 1};
     for (engine::UIImage* plate : panelPlates) plate->color = dark ? kPanelDark : Color{1, 1, 1, 1};
     for (engine::UIText* t : texts) t->color = dark ? kInkDark : kInkLight;
@@ -270,10 +273,11 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     const BarButton bar[] = {{"RateButton", "rate_button.svg", "Rate"},
                              {"PrivacyButton", "privacy_button.svg", "Privacy"},
                              {"SoundButton", "sound_on.svg", "Sound"},
+                             {"SpeedButton", "speed_1.svg", "Normal"},  // bound with the game speed
                              {"ExitButton", "exit_button.svg", "Exit"}};
-    std::array<engine::UIButton*, 4> barButtons{};
-    for (int i = 0; i < 4; ++i) {
-        const float x = RowX(i, 4, 96);
+    std::array<engine::UIButton*, 5> barButtons{};
+    for (int i = 0; i < 5; ++i) {
+        const float x = RowX(i, 5, 92);
         barButtons[i] = &Button(scene, bar[i].name, &menu, {x, barY}, 58, bar[i].file, audio);
         look.texts.push_back(&Text(scene, std::string(bar[i].name) + "Caption", &menu, {x, barY - 40}, {90, 20},
                                    bar[i].caption, 14, kInkLight));
@@ -281,7 +285,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     barButtons[0]->onClick.push_back([&ui] { ui.OnRate(); });
     barButtons[1]->onClick.push_back([&ui] { ui.OnPrivacyPolicy(); });
     barButtons[2]->onClick.push_back([audio] { audio->SoundOnOff(); });
-    barButtons[3]->onClick.push_back([&ui] { ui.OnClickExit(); });
+    barButtons[4]->onClick.push_back([&ui] { ui.OnClickExit(); });
 
     // ---- In-game controls: above the top dice, clear of the board ----
     SceneObject& controls = scene.CreateObject("GameplayScreen", &canvasObj);
@@ -392,6 +396,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
 
     out.extras = BuildGameExtras(scene, b, ui, look);
     out.services = BuildServices(scene, ui, audio);
+    out.desktop = BuildDesktopControls(scene, b, ui, look, keys, home);
     look.Apply(false);
     return out;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/board_builder.hpp"
+#include "app/desktop_controls.hpp"
 #include "app/game_extras.hpp"
 #include "app/services_scene.hpp"
 #include "engine/scene.hpp"
@@ -45,6 +46,7 @@ struct GameSceneObjects {
     SceneLook* look = nullptr;
     GameExtras extras;
     ServicesObjects services;
+    DesktopControls desktop;
 };
 
 // Builds every object of the game scene on a scene that has not begun.

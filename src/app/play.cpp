@@ -16,6 +16,7 @@
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
+#include "engine/version.hpp"
 #include "online/clients/services_settings.hpp"
 #include "platform/frontend.hpp"
 
@@ -37,8 +38,9 @@ double ThreadCpuMilliseconds() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-const std::string kUsage = std::string("[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing] ") +
-                          kServicesFlagsUsage;
+const std::string kUsage =
+    std::string("[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing] [--size WxH] ") +
+    kServicesFlagsUsage;
 
 struct PlayOptions {
     bool headless = false;
@@ -48,7 +50,20 @@ struct PlayOptions {
     std::filesystem::path shots = "shots";
     std::optional<std::uint64_t> seed;
     ServicesFlags services;
+    int width = 540, height = 960;  // the window in points, or the off-screen frame in pixels
 };
+
+// "WxH" with whole numbers from 1 to 8192.
+bool ParseSize(const std::string& v, int& width, int& height) {
+    const size_t x = v.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= v.size()) return false;
+    auto number = [](const std::string& s, int& out) {
+        if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        out = std::stoi(s);
+        return out >= 1 && out <= 8192;
+    };
+    return number(v.substr(0, x), width) && number(v.substr(x + 1), height);
+}
 
 bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -84,6 +99,12 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
                 if (used != v.size() || v.front() == '-') throw std::invalid_argument(v);
             } catch (const std::exception&) {
                 error = "--seed needs a whole number, not " + v;
+                return false;
+            }
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!ParseSize(v, o.width, o.height)) {
+                error = "--size needs WIDTHxHEIGHT in whole numbers from 1 to 8192, not " + v;
                 return false;
             }
         } else {
@@ -164,6 +185,10 @@ int RunPlay(const std::vector<std::string>& args) {
     frontendOptions.assetsRoot = root / "assets";
     const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
     if (!paths.dataDir.empty()) frontendOptions.pixelCacheFolder = paths.dataDir / "pictures";
+    frontendOptions.width = options.width;
+    frontendOptions.height = options.height;
+    frontendOptions.icon = root / "assets/art/logo_pawn.svg";
+    frontendOptions.appId = engine::kAppId;
     const double openStart = MillisecondsSince(kProgramStart);
     auto frontend = platform::Frontend::Open(frontendOptions, &error);
     const double opened = MillisecondsSince(kProgramStart);

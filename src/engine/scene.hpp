@@ -243,6 +243,9 @@ public:
     static Vec2 CanvasToWorld(Vec2 c);
     static Vec2 WorldToCanvas(Vec2 w);
 
+    // The camera's background: behind the world and on the bars around a letterboxed canvas.
+    Color backgroundColor = Color::FromHex(0x2B3A4AFF);
+
     // Quitting the app (the platform loop watches this).
     void RequestQuit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }

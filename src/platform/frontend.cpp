@@ -39,6 +39,20 @@ std::string KeyName(SDL_Keycode key) {
     return name;
 }
 
+void ConfigureWindow(SDL_Window* window, const FrontendOptions& options, int iconPixels) {
+    SDL_SetWindowMinimumSize(window, options.minWidth, options.minHeight);
+    if (options.icon.empty()) return;
+    SDL_RWops* rw = SDL_RWFromFile(options.icon.string().c_str(), "rb");
+    SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, iconPixels, iconPixels) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!icon) {
+        engine::Log("No window icon: cannot read " + options.icon.string());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::string* error) {
     std::unique_ptr<Frontend> f(new Frontend);
     bool headless = options.headless;
@@ -54,6 +68,11 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
     }
     if (!headless) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // The window's class names the app, so that the desktop shows it with its menu entry's icon.
+        if (!options.appId.empty()) {
+            setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+            setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
+        }
         f->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                       options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!f->window_) {
@@ -61,6 +80,7 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             headless = true;
         } else {
+            ConfigureWindow(f->window_, options);
             f->sdl_ = SDL_CreateRenderer(f->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
             if (!f->sdl_) f->sdl_ = SDL_CreateRenderer(f->window_, -1, 0);
             if (f->sdl_) {
@@ -151,6 +171,7 @@ bool Frontend::PumpEvents(engine::Scene& scene) {
 }
 
 void Frontend::Draw(const engine::Scene& scene) {
+    renderer_->SetBackground(scene.backgroundColor);
     engine::BuildDrawList(scene, items_);
     renderer_->Draw(items_);
 }

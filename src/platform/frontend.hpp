@@ -27,7 +27,15 @@ struct FrontendOptions {
     std::filesystem::path pixelCacheFolder;  // rasterised art kept between runs; empty: not kept
     std::string regularFont, boldFont;  // empty: found through fontconfig
     std::string title = "Ludo";
+    int minWidth = 360;  // the smallest window, in points
+    int minHeight = 640;
+    std::filesystem::path icon;  // SVG art for the window's icon; empty: none
+    std::string appId;           // the desktop's name for the app, as the window's class
 };
+
+// Sets the window's smallest size and its icon (the art rasterised at `iconPixels`); a broken icon
+// file is one log line and no icon.
+void ConfigureWindow(SDL_Window* window, const FrontendOptions& options, int iconPixels = 64);
 
 // Whether a window can be opened here: no when CI is set or there is no display to open it on.
 bool DisplayAvailable();

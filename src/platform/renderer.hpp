@@ -35,6 +35,8 @@ public:
 
     // Clears the output and draws the items; the caller presents. Picks up a changed output size.
     void Draw(const std::vector<engine::DrawItem>& items);
+    // The colour behind the canvas and of the letterbox bars, from the next Draw on.
+    void SetBackground(engine::Color color) { options_.background = options_.bars = color; }
     const Letterbox& letterbox() const { return letterbox_; }
     int OutputWidth() const { return outputW_; }
     int OutputHeight() const { return outputH_; }

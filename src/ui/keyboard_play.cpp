@@ -7,6 +7,7 @@
 #include "board/game_piece.hpp"
 #include "engine/tap.hpp"
 #include "rules/game_logic.hpp"
+#include "ui/leave_question.hpp"
 
 namespace ludo {
 
@@ -14,6 +15,14 @@ namespace {
 bool Reachable(const engine::Scene& scene, const engine::TapArea& area) {
     if (!area.enabled || !area.gameObject().ActiveInHierarchy() || !area.onTap) return false;
     return scene.UiTapTarget(engine::Scene::WorldToCanvas(area.CentreWorld())) == nullptr;
+}
+
+bool Reachable(const engine::Scene& scene, const engine::UIButton* button) {
+    if (!button || !button->interactable) return false;
+    const engine::SceneObject& o = button->gameObject();
+    if (!o.ActiveInHierarchy()) return false;
+    auto* rect = o.GetComponent<engine::UIRect>();
+    return rect && scene.UiTapTarget(rect->CentreCanvas()) == &o;
 }
 }  // namespace
 
@@ -26,12 +35,17 @@ void KeyboardPlay::Update() {
 }
 
 bool KeyboardPlay::PressHome() {
+    if (leaveQuestion && leaveQuestion->Asking()) {
+        if (!Reachable(scene(), leaveQuestion->stayButton)) return false;
+        leaveQuestion->stayButton->Click();
+        return true;
+    }
     for (engine::UIButton* button : homeButtons) {
-        engine::SceneObject& o = button->gameObject();
-        if (!o.ActiveInHierarchy() || !button->interactable) continue;
-        auto* rect = o.GetComponent<engine::UIRect>();
-        if (!rect || scene().UiTapTarget(rect->CentreCanvas()) != &o) continue;
-        button->Click();
+        if (!Reachable(scene(), button)) continue;
+        if (leaveQuestion && button == leaveQuestion->homeButton)
+            leaveQuestion->Ask();
+        else
+            button->Click();
         return true;
     }
     return false;

@@ -56,12 +56,15 @@ TEST_F(Keyboard, NumberKeysChooseAmongTheHighlightedPiecesInPieceOrder) {
     EXPECT_EQ(Piece("Piece00").currentIndex, -1);
 }
 
-TEST_F(Keyboard, EscapeIsHomeDuringAGameAndOnTheGameOverScreenOnly) {
+TEST_F(Keyboard, EscapeAsksDuringAGameAndIsHomeOnTheGameOverScreen) {
     Key("escape");
     EXPECT_TRUE(Shown("MainSelectionScreen"));
+    EXPECT_FALSE(Shown("LeaveQuestion"));
     Tap("PlayersFour");
     Tap("PlayButton");
-    Key("escape");
+    Key("escape");  // in a game, "Leave the game?" first
+    EXPECT_TRUE(Shown("LeaveQuestion"));
+    Tap("LeaveButton");
     EXPECT_TRUE(Shown("MainSelectionScreen"));
     EXPECT_FALSE(Shown("GameplayBoard"));
     EXPECT_EQ(ui.SelectedPlayerCount(), PlayerCount::Four);

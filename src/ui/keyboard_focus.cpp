@@ -1,0 +1,170 @@
+#include "ui/keyboard_focus.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ludo {
+
+namespace {
+// Controls whose centres are closer than this in height share a row (reference pixels).
+constexpr float kRowTolerance = 24;
+
+int IndexOf(const std::vector<KeyboardFocus::Control>& controls, const engine::Component* c) {
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].control == c) return static_cast<int>(i);
+    return -1;
+}
+
+bool SameRow(const KeyboardFocus::Control& a, const KeyboardFocus::Control& b) { return a.row == b.row; }
+}  // namespace
+
+std::vector<KeyboardFocus::Control> KeyboardFocus::Reachable() const {
+    std::vector<Control> out;
+    if (!controlsRoot || !controlsRoot->ActiveInHierarchy()) return out;
+    std::vector<engine::UIButton*> buttons;
+    std::vector<engine::UIToggle*> toggles;
+    controlsRoot->GetComponentsInChildren(buttons);
+    controlsRoot->GetComponentsInChildren(toggles);
+    auto consider = [&](engine::Component* c, bool interactable) {
+        engine::SceneObject& o = c->gameObject();
+        if (!interactable || !o.ActiveInHierarchy()) return;
+        auto* rect = o.GetComponent<engine::UIRect>();
+        if (!rect) return;
+        const engine::Vec2 centre = rect->CentreCanvas();
+        // Only what a tap on its centre would reach: a panel over it hides it from the keys too.
+        if (scene().UiTapTarget(centre) != &o) return;
+        out.push_back({c, rect, centre});
+    };
+    for (auto* b : buttons) consider(b, b->interactable);
+    for (auto* t : toggles) consider(t, t->interactable);
+    // Reading order: rows top to bottom (canvas y grows upwards), then left to right. A row is
+    // every control within the tolerance of its topmost one.
+    std::sort(out.begin(), out.end(), [](const Control& a, const Control& b) { return a.centre.y > b.centre.y; });
+    for (size_t first = 0; first < out.size();) {
+        size_t end = first + 1;
+        while (end < out.size() && out[first].centre.y - out[end].centre.y < kRowTolerance) ++end;
+        std::sort(out.begin() + static_cast<long>(first), out.begin() + static_cast<long>(end),
+                  [](const Control& a, const Control& b) { return a.centre.x < b.centre.x; });
+        for (size_t i = first; i < end; ++i) out[i].row = static_cast<int>(first);
+        first = end;
+    }
+    return out;
+}
+
+bool KeyboardFocus::Serves() const {
+    if (gameplayScreen && gameplayScreen->ActiveInHierarchy())
+        return questionOverGame && questionOverGame->ActiveInHierarchy();
+    return true;
+}
+
+void KeyboardFocus::Update() {
+    const engine::Scene& s = scene();
+    bool keyed = false;
+    for (const char* key : {"tab", "shift+tab", "left", "right", "up", "down", "space", "return"})
+        keyed = keyed || s.KeyPressed(key);
+    // Nothing to do in a frame without our keys and without a ring to keep in place.
+    if (!keyed && !focused_) return;
+    std::vector<Control> controls;
+    if (Serves()) controls = Reachable();
+    // A control that left the screen (or went under a panel) takes the focus with it.
+    if (focused_ && IndexOf(controls, focused_) < 0) focused_ = nullptr;
+    if (keyed && !controls.empty()) {
+        bool moved = false;
+        for (const char* key : {"tab", "shift+tab", "left", "right", "up", "down"})
+            if (!moved && s.KeyPressed(key)) {
+                Move(controls, key);
+                moved = true;
+            }
+        if (!moved && (s.KeyPressed("space") || s.KeyPressed("return"))) {
+            if (focused_) {
+                Choose();
+            } else if (s.KeyPressed("return")) {
+                for (auto* b : defaultButtons)
+                    if (b && IndexOf(controls, b) >= 0) {
+                        b->Click();
+                        break;
+                    }
+            }
+            // What was chosen may have changed the screen.
+            controls = Serves() ? Reachable() : std::vector<Control>{};
+        }
+    }
+    PlaceRing(controls);
+}
+
+void KeyboardFocus::Move(const std::vector<Control>& controls, const std::string& key) {
+    const int n = static_cast<int>(controls.size());
+    const int at = IndexOf(controls, focused_);
+    if (at < 0) {
+        focused_ = controls[key == "shift+tab" ? n - 1 : 0].control;
+        return;
+    }
+    const Control& from = controls[at];
+    int to = at;
+    if (key == "tab") {
+        to = (at + 1) % n;
+    } else if (key == "shift+tab") {
+        to = (at + n - 1) % n;
+    } else if (key == "right") {
+        if (at + 1 < n && SameRow(controls[at + 1], from)) to = at + 1;
+    } else if (key == "left") {
+        if (at > 0 && SameRow(controls[at - 1], from)) to = at - 1;
+    } else {
+        // Up and down: the next row above or below, at the control nearest across.
+        const int dir = key == "down" ? 1 : -1;
+        int row = -1;
+        float best = std::numeric_limits<float>::max();
+        for (int i = at + dir; i >= 0 && i < n; i += dir) {
+            const Control& c = controls[i];
+            if (SameRow(c, from)) continue;
+            if (row < 0) row = c.row;
+            if (c.row != row) break;
+            const float dx = std::fabs(c.centre.x - from.centre.x);
+            // A tie goes to the left one (the row is walked from the right going up).
+            if (dx < best || (dir < 0 && dx == best)) {
+                best = dx;
+                to = i;
+            }
+        }
+    }
+    focused_ = controls[to].control;
+}
+
+void KeyboardFocus::Choose() {
+    if (auto* b = dynamic_cast<engine::UIButton*>(focused_)) {
+        b->Click();
+    } else if (auto* t = dynamic_cast<engine::UIToggle*>(focused_)) {
+        t->Click();
+    }
+}
+
+void KeyboardFocus::PlaceRing(const std::vector<Control>& controls) {
+    if (!ring) return;
+    engine::SceneObject& r = ring->gameObject();
+    const int at = IndexOf(controls, focused_);
+    if (at < 0) {
+        focused_ = nullptr;
+        if (r.ActiveSelf()) r.SetActive(false);
+        return;
+    }
+    const Control& c = controls[at];
+    // The ring's parent is a full-screen canvas object, so a canvas point is its local position.
+    r.localPosition = {c.centre.x, c.centre.y, 0};
+    const float w = c.rect->size.x + 2 * (ringMargin + ringThickness);
+    const float h = c.rect->size.y + 2 * (ringMargin + ringThickness);
+    ring->size = {w, h};
+    const float t = ringThickness;
+    const engine::Vec2 places[4][2] = {{{0, (h - t) / 2}, {w, t}},
+                                       {{0, -(h - t) / 2}, {w, t}},
+                                       {{-(w - t) / 2, 0}, {t, h}},
+                                       {{(w - t) / 2, 0}, {t, h}}};
+    for (size_t i = 0; i < ringSides.size(); ++i) {
+        if (!ringSides[i]) continue;
+        ringSides[i]->gameObject().localPosition = {places[i][0].x, places[i][0].y, 0};
+        ringSides[i]->size = places[i][1];
+    }
+    if (!r.ActiveSelf()) r.SetActive(true);
+}
+
+}  // namespace ludo

@@ -1,0 +1,52 @@
+#pragma once
+// Keyboard focus over the controls on screen. The arrow keys and Tab (Shift+Tab back) move a visible
+// ring over every button and toggle that a tap could reach at that moment, whichever screen or panel
+// they belong to; Space or Enter choose the focused one, as a tap would. Enter with nothing focused
+// presses the first reachable of `defaultButtons` (Play on the selection screen, Leave on the
+// question). While a game is played the keys belong to the game (KeyboardPlay), unless a question
+// shows over it.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/scene.hpp"
+#include "engine/ui.hpp"
+
+namespace ludo {
+
+class KeyboardFocus : public engine::Component {
+public:
+    engine::SceneObject* controlsRoot = nullptr;  // controls are looked for under it (the canvases)
+    engine::UIRect* ring = nullptr;               // the focus ring; shown only while something is focused
+    std::array<engine::UIRect*, 4> ringSides{};   // its top, bottom, left and right bars, children of `ring`
+    float ringMargin = 3;                         // reference pixels between the control and the ring
+    float ringThickness = 4;                      // reference pixels
+    std::vector<engine::UIButton*> defaultButtons;
+    engine::SceneObject* gameplayScreen = nullptr;  // while it shows, the keys belong to the game...
+    engine::SceneObject* questionOverGame = nullptr;  // ... unless this shows too
+
+    // A control the focus can rest on: a button or a toggle, with its rectangle.
+    struct Control {
+        engine::Component* control = nullptr;  // UIButton or UIToggle
+        engine::UIRect* rect = nullptr;
+        engine::Vec2 centre;  // canvas point
+        int row = 0;          // controls of one row share it
+    };
+    // The reachable controls in reading order: rows from the top, each row from the left.
+    std::vector<Control> Reachable() const;
+    // The focused button or toggle, or nullptr.
+    engine::Component* Focused() const { return focused_; }
+
+    void Update() override;
+
+private:
+    bool Serves() const;
+    void Move(const std::vector<Control>& controls, const std::string& key);
+    void Choose();
+    void PlaceRing(const std::vector<Control>& controls);
+
+    engine::Component* focused_ = nullptr;
+};
+
+}  // namespace ludo
