@@ -293,7 +293,7 @@ struct TurnFrames {
     int roll = 0, move = 0;
 };
 
-TurnFrames PlayATurnAt(engine::FolderResources& resources, int multiplier) {
+TurnFrames PlayATurnAt(engine::IResources& resources, int multiplier) {
     engine::HeadlessDevices d;
     d.resources = &resources;
     d.prefs.SetInt("speed", multiplier);
