@@ -16,7 +16,12 @@ void GameSpeed::Update() {
     float scale = 1;
     if (gameplayScreen && gameplayScreen->ActiveInHierarchy())
         scale = pauseWhile && pauseWhile->ActiveInHierarchy() ? 0.0f : static_cast<float>(Multiplier());
-    scene().timeScale = scale;
+    // Only a change is applied, so that a time scale set from outside (a script's speed step) holds
+    // until the game's own state asks for another.
+    if (scale != applied_) {
+        applied_ = scale;
+        scene().timeScale = scale;
+    }
 }
 
 void GameSpeed::OnClickSpeed() {

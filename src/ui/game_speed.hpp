@@ -35,7 +35,8 @@ public:
 
 private:
     void Show();
-    int level_ = 0;  // index into kMultipliers
+    int level_ = 0;        // index into kMultipliers
+    float applied_ = -1;   // the time scale set last; none yet
 };
 
 }  // namespace ludo
