@@ -34,6 +34,16 @@ void CollectWorld(const Scene& scene, const SceneObject& obj, const Transform2D&
         out.push_back({scene.SortingLayerIndex(s->sortingLayer), s->orderInLayer, tree++,
                        {DrawItem::Kind::Sprite, s->sprite.image, toCanvas, s->color, nullptr}});
     }
+    if (const auto* label = obj.GetComponent<WorldText>()) {
+        const auto* rect = obj.GetComponent<UIRect>();
+        const auto* text = obj.GetComponent<UIText>();
+        if (rect && text && !text->text.empty()) {
+            const Transform2D toCanvas = Transform2D::TRS({0, 0}, 0, {kPixelsPerUnit, kPixelsPerUnit}) * world *
+                                         Transform2D::TRS({0, 0}, 0, rect->size);
+            out.push_back({scene.SortingLayerIndex(label->sortingLayer), label->orderInLayer, tree++,
+                           {DrawItem::Kind::Text, "", toCanvas, text->color, text}});
+        }
+    }
     for (const auto& ch : obj.Children()) CollectWorld(scene, *ch, world, tree, out, canvases);
 }
 

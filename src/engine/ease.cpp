@@ -120,6 +120,48 @@ float Evaluate(Ease e, float t) {
 
 }  // namespace ease
 
+namespace {
+constexpr std::string_view kEaseNames[kEaseCount] = {
+    "Linear",
+    "InQuad", "OutQuad", "InOutQuad",
+    "InCubic", "OutCubic", "InOutCubic",
+    "InQuart", "OutQuart", "InOutQuart",
+    "InQuint", "OutQuint", "InOutQuint",
+    "InSine", "OutSine", "InOutSine",
+    "InExpo", "OutExpo", "InOutExpo",
+    "InCirc", "OutCirc", "InOutCirc",
+    "InBounce", "OutBounce", "InOutBounce",
+    "InBack", "OutBack", "InOutBack",
+    "InElastic", "OutElastic", "InOutElastic",
+    "Spring",
+    "Shake",
+    "Punch",
+};
+}  // namespace
+
+std::array<Ease, kEaseCount> AllEases() {
+    std::array<Ease, kEaseCount> all{};
+    for (int i = 0; i < kEaseCount; ++i) all[i] = static_cast<Ease>(i);
+    return all;
+}
+
+std::string_view EaseName(Ease e) {
+    const int i = static_cast<int>(e);
+    return i >= 0 && i < kEaseCount ? kEaseNames[i] : std::string_view{};
+}
+
+std::optional<Ease> EaseFromName(std::string_view name) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (int i = 0; i < kEaseCount; ++i) {
+        const std::string_view n = kEaseNames[i];
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t k = 0; k < n.size() && same; ++k) same = lower(n[k]) == lower(name[k]);
+        if (same) return static_cast<Ease>(i);
+    }
+    return std::nullopt;
+}
+
 bool EndsAtStart(Ease e) { return e == Ease::Punch || e == Ease::Shake; }
 
 }  // namespace engine

@@ -251,6 +251,11 @@ void Scene::Step(double dt) {
             pendingKeys_.clear();
             inputWaiting_ = !keysThisFrame_.empty();  // they are cleared at the next step
         }
+        if (!pointerThisFrame_.empty() || !pendingPointer_.empty()) {
+            pointerThisFrame_ = std::move(pendingPointer_);
+            pendingPointer_.clear();
+            inputWaiting_ = inputWaiting_ || !pointerThisFrame_.empty();
+        }
         if (!pendingTaps_.empty()) {
             auto taps = std::move(pendingTaps_);
             pendingTaps_.clear();

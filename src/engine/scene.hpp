@@ -165,6 +165,13 @@ namespace engine {
 
 class TapArea;
 
+// A press, move or release of the primary pointer button, in reference pixels (top-left origin).
+struct PointerEvent {
+    enum class Kind { Down, Move, Up };
+    Kind kind = Kind::Down;
+    Vec2 reference;
+};
+
 // The one scene: object tree, clock, routines, tweens, sorting layers, input and devices.
 //
 // Frame step: time advances → main-thread queue drained → taps and keys delivered → Start hooks →
@@ -227,6 +234,14 @@ public:
         pendingKeys_.push_back(std::move(key));
         inputWaiting_ = true;
     }
+    // Presses, moves with the button held, and releases; a press is also queued as a tap by the
+    // platform, so the pointer's events matter only to components that drag.
+    void QueuePointer(PointerEvent e) {
+        pendingPointer_.push_back(e);
+        inputWaiting_ = true;
+    }
+    // The pointer events of the current frame step, in the order they came.
+    const std::vector<PointerEvent>& PointerEvents() const { return pointerThisFrame_; }
     // Delivers a tap now: UI controls first, then the topmost enabled tap area. Returns what took it
     // ("ui:<object name>", "area:<object name>" or "" when nothing did).
     std::string Tap(Vec2 referencePixel);
@@ -277,6 +292,8 @@ private:
     std::vector<Vec2> pendingTaps_;
     std::vector<std::string> pendingKeys_;
     std::vector<std::string> keysThisFrame_;
+    std::vector<PointerEvent> pendingPointer_;
+    std::vector<PointerEvent> pointerThisFrame_;
     bool inputWaiting_ = false;  // queued taps or keys, or keys of this frame still to be cleared
     std::vector<Component*> stepComponents_;  // reused every step
     int steppedComponents_ = 0;  // live components whose needsSteps_ is set

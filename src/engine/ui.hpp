@@ -76,6 +76,14 @@ public:
     std::vector<TextRun> Runs() const { return ParseColorMarkup(text, color); }
 };
 
+// Draws its object's UIText in the world rather than on a canvas: the object's UIRect size and the
+// text's font size are then in world units, and the text sorts with the sprites by layer and order.
+class WorldText : public Component {
+public:
+    Name sortingLayer = "Default";
+    int orderInLayer = 0;
+};
+
 class UIButton : public Component {
 public:
     bool interactable = true;

@@ -130,19 +130,36 @@ void Frontend::FillScreenSize(engine::Devices& devices) const {
 bool Frontend::PumpEvents(engine::Scene& scene) {
     bool open = true;
     SDL_Event e;
-    auto tapAt = [&](engine::Vec2 point) {
+    auto toReference = [&](engine::Vec2 point) {
         int ww = 0, wh = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &ww, &wh);
         SDL_GetRendererOutputSize(sdl_, &pw, &ph);
-        if (auto r = WindowToReference(point, ww, wh, pw, ph)) scene.QueueTap(*r);
+        return WindowToReference(point, ww, wh, pw, ph);
+    };
+    auto tapAt = [&](engine::Vec2 point) {
+        if (auto r = toReference(point)) scene.QueueTap(*r);
+    };
+    // The left button's press, moves while held and release, for the tools that drag.
+    auto pointer = [&](engine::PointerEvent::Kind kind, int x, int y) {
+        if (auto r = toReference({static_cast<float>(x), static_cast<float>(y)})) scene.QueuePointer({kind, *r});
     };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_MOUSEBUTTONDOWN:
                 // Touches arrive as finger events too; their mouse copies are skipped.
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && window_)
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && window_) {
                     tapAt({static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    pointer(engine::PointerEvent::Kind::Down, e.button.x, e.button.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if ((e.motion.state & SDL_BUTTON_LMASK) && e.motion.which != SDL_TOUCH_MOUSEID && window_)
+                    pointer(engine::PointerEvent::Kind::Move, e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && window_)
+                    pointer(engine::PointerEvent::Kind::Up, e.button.x, e.button.y);
                 break;
             case SDL_FINGERDOWN:
                 if (window_) {

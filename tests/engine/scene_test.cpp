@@ -245,6 +245,55 @@ TEST_F(SceneTest, KeysCountOnlyInTheStepAfterTheyWentDown) {
     EXPECT_FALSE(scene.KeyPressed("space"));
 }
 
+TEST_F(SceneTest, PointerEventsCountOnlyInTheStepAfterTheyCameAndKeepTheirOrder) {
+    using P = PointerEvent::Kind;
+    scene.QueuePointer({P::Down, {10, 20}});
+    scene.QueuePointer({P::Move, {15, 25}});
+    EXPECT_TRUE(scene.PointerEvents().empty());
+    scene.Step(0.1);
+    ASSERT_EQ(scene.PointerEvents().size(), 2u);
+    EXPECT_EQ(scene.PointerEvents()[0].kind, P::Down);
+    EXPECT_EQ(scene.PointerEvents()[1].reference, (Vec2{15, 25}));
+    scene.QueuePointer({P::Up, {30, 40}});
+    scene.Step(0.1);
+    ASSERT_EQ(scene.PointerEvents().size(), 1u);
+    EXPECT_EQ(scene.PointerEvents()[0].kind, P::Up);
+    scene.Step(0.1);
+    EXPECT_TRUE(scene.PointerEvents().empty());
+}
+
+TEST_F(SceneTest, AWorldTextSortsWithTheSpritesAndIsPlacedInWorldUnits) {
+    scene.sortingLayers = {"Default", "Board", "Markers"};
+    auto& board = scene.CreateObject("Board").AddComponent<SpriteRenderer>();
+    board.sprite = {"art/board.svg", {5.4f, 5.4f}};
+    board.sortingLayer = "Board";
+    SceneObject& label = scene.CreateObject("Label");
+    label.localPosition = {1, -2, 0};
+    label.AddComponent<UIRect>().size = {0.3f, 0.2f};
+    label.AddComponent<UIText>().text = "224";
+    label.AddComponent<WorldText>().sortingLayer = "Markers";
+    // A text outside any canvas and without WorldText is not drawn.
+    SceneObject& plain = scene.CreateObject("Plain");
+    plain.AddComponent<UIRect>().size = {1, 1};
+    plain.AddComponent<UIText>().text = "not drawn";
+    auto& under = scene.CreateObject("Under").AddComponent<SpriteRenderer>();
+    under.sprite = {"art/cell.svg", {1, 1}};
+    under.sortingLayer = "Default";
+    std::vector<DrawItem> items;
+    BuildDrawList(scene, items);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0].image, "art/cell.svg");
+    EXPECT_EQ(items[1].image, "art/board.svg");
+    ASSERT_EQ(items[2].kind, DrawItem::Kind::Text);
+    EXPECT_EQ(items[2].text->text, "224");
+    const Vec2 corner = items[2].transform.Apply({0.5f, 0.5f});
+    EXPECT_NEAR(corner.x, (1 + 0.15f) * kPixelsPerUnit, 1e-3);
+    EXPECT_NEAR(corner.y, (-2 + 0.1f) * kPixelsPerUnit, 1e-3);
+    label.GetComponent<UIText>()->text.clear();
+    BuildDrawList(scene, items);
+    EXPECT_EQ(items.size(), 2u);
+}
+
 TEST_F(SceneTest, UIIsDrawnAfterTheWorldInCanvasPixels) {
     auto& sprite = scene.CreateObject("Board").AddComponent<SpriteRenderer>();
     sprite.sprite = {"art/board.svg", {5.4f, 5.4f}};

@@ -24,6 +24,24 @@ TEST(EaseTest, EveryEaseStartsAtZeroAndEndsAtOneOrBackAtTheStart) {
     }
 }
 
+TEST(EaseTest, EveryEaseHasItsOwnNameThatFindsItAgain) {
+    std::vector<std::string_view> seen;
+    for (Ease e : AllEases()) {
+        const std::string_view name = EaseName(e);
+        ASSERT_FALSE(name.empty()) << static_cast<int>(e);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), name), 0) << name;
+        seen.push_back(name);
+        EXPECT_EQ(EaseFromName(name), e) << name;
+    }
+    EXPECT_EQ(seen.size(), static_cast<size_t>(kEaseCount));
+    // The names follow the enumeration, whatever the case of the asking.
+    EXPECT_EQ(EaseName(Ease::OutCirc), "OutCirc");
+    EXPECT_EQ(EaseName(Ease::InOutElastic), "InOutElastic");
+    EXPECT_EQ(EaseFromName("punch"), Ease::Punch);
+    EXPECT_EQ(EaseFromName("OUTBOUNCE"), Ease::OutBounce);
+    for (const char* unknown : {"", "Out", "OutCircle", "Linear "}) EXPECT_EQ(EaseFromName(unknown), std::nullopt) << unknown;
+}
+
 TEST(EaseTest, InEasesLagAndOutEasesLeadLinear) {
     const Ease families[][3] = {
         {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},    {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},
