@@ -93,6 +93,14 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
             step.kind = K::TapName;
             step.text = rest;
         }
+    } else if (verb == "drag") {
+        step.kind = K::Drag;
+        double n[4] = {0, 0, 0, 0};
+        if (words.size() != 4 || !Number(words[0], n[0]) || !Number(words[1], n[1]) || !Number(words[2], n[2]) ||
+            !Number(words[3], n[3]))
+            return fail("drag needs X1 Y1 X2 Y2 in reference pixels");
+        step.point = {static_cast<float>(n[0]), static_cast<float>(n[1])};
+        step.to = {static_cast<float>(n[2]), static_cast<float>(n[3])};
     } else if (verb == "key") {
         step.kind = K::Key;
         if (words.size() != 1) return fail("key needs one key name");
@@ -250,6 +258,22 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
             scene_.Tap(step.point);
             Frame();
             break;
+        case K::Drag: {
+            // As the mouse gives it: the press (also a tap), moves while held, the release.
+            using P = engine::PointerEvent::Kind;
+            scene_.QueueTap(step.point);
+            scene_.QueuePointer({P::Down, step.point});
+            Frame();
+            constexpr int kMoves = 8;
+            for (int i = 1; i <= kMoves && !closed_; ++i) {
+                const float f = static_cast<float>(i) / kMoves;
+                scene_.QueuePointer({P::Move, step.point + (step.to - step.point) * f});
+                Frame();
+            }
+            scene_.QueuePointer({P::Up, step.to});
+            Frame();
+            break;
+        }
         case K::Key:
             scene_.QueueKey(step.text);
             Frame();

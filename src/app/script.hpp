@@ -6,6 +6,7 @@
 //   wait 1.5               (seconds of game time, in frames of 1/60 s)
 //   tap PlayButton         (the active object of that name, by its UI control or its tap area)
 //   tap 240 700            (reference pixels, top-left origin)
+//   drag 100 400 160 420   (press at the first point, move to the second over a few frames, release)
 //   key space
 //   roll 6                 (the next roll of any seat shows this face, 1 to 6)
 //   speed 8                (game seconds per real second from here on, 0.25 to 16: long games run fast)
@@ -35,12 +36,13 @@ class SeededRandom;
 namespace ludo::app {
 
 struct ScriptStep {
-    enum class Kind { Scene, Wait, TapName, TapPoint, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
+    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
     Kind kind = Kind::Quit;
     int line = 0;         // 1-based line in the file
     std::string text;     // object name, key, file, log text or scene name
     double seconds = 0;   // wait; the factor of speed
-    engine::Vec2 point;   // tap X Y, reference pixels
+    engine::Vec2 point;   // tap X Y and the start of a drag, reference pixels
+    engine::Vec2 to;      // the end of a drag
     std::uint64_t seed = 0;
     int face = 0;         // roll
 };

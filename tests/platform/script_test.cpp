@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "app/game_scene.hpp"
@@ -101,6 +102,10 @@ TEST(ScriptParse, BadLines) {
         {"seed 99999999999999999999", "seed needs a whole number, 0 or more"},
         {"quit now", "quit takes nothing after it"},
         {"scene", "scene needs one scene name"},
+        {"drag 1 2 3", "drag needs X1 Y1 X2 Y2 in reference pixels"},
+        {"drag 1 2 3 4 5", "drag needs X1 Y1 X2 Y2 in reference pixels"},
+        {"drag a 2 3 4", "drag needs X1 Y1 X2 Y2 in reference pixels"},
+        {"drag 1 2 3 inf", "drag needs X1 Y1 X2 Y2 in reference pixels"},
     };
     for (const auto& [line, message] : cases) {
         std::string error;
@@ -278,6 +283,39 @@ TEST_F(ScriptRunnerTest, KeysReachTheSceneInTheNextFrame) {
     scene.CreateObject("Keys").AddComponent<KeyWatch>().seen = &seen;
     EXPECT_EQ(Run("key SPACE\nwait 0.1\nkey 1"), std::nullopt);
     EXPECT_EQ(seen, (std::vector<std::string>{"space", "1"}));
+}
+
+TEST_F(ScriptRunnerTest, DragPressesMovesAndReleasesAsTheMouseDoes) {
+    struct PointerWatch : engine::Component {
+        std::vector<engine::PointerEvent>* seen;
+        std::vector<std::uint64_t>* frames;
+        void Update() override {
+            for (const auto& e : scene().PointerEvents()) {
+                seen->push_back(e);
+                frames->push_back(scene().FrameCount());
+            }
+        }
+    };
+    std::vector<engine::PointerEvent> seen;
+    std::vector<std::uint64_t> frames;
+    auto& watch = scene.CreateObject("Pointer").AddComponent<PointerWatch>();
+    watch.seen = &seen;
+    watch.frames = &frames;
+    // The press on the piece is a tap as well, as a mouse press is.
+    const engine::Vec2 piece = engine::Scene::CanvasToReference(engine::Scene::WorldToCanvas({-1.62f, -1.62f}));
+    char line[96];
+    std::snprintf(line, sizeof line, "drag %.2f %.2f 300 100", piece.x, piece.y);
+    EXPECT_EQ(Run(line), std::nullopt);
+    EXPECT_EQ(pieceTaps, 1);
+    ASSERT_GE(seen.size(), 3u);
+    using P = engine::PointerEvent::Kind;
+    EXPECT_EQ(seen.front().kind, P::Down);
+    EXPECT_EQ(seen.back().kind, P::Up);
+    EXPECT_EQ(seen.back().reference, (engine::Vec2{300, 100}));
+    for (size_t i = 1; i + 1 < seen.size(); ++i) EXPECT_EQ(seen[i].kind, P::Move) << i;
+    EXPECT_EQ(seen[seen.size() - 2].reference, (engine::Vec2{300, 100}));
+    // One event a frame, so that a dragged object follows the pointer frame by frame.
+    for (size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i], frames[i - 1] + 1);
 }
 
 TEST_F(ScriptRunnerTest, SeedRestartsTheRandomSource) {
