@@ -39,4 +39,18 @@ struct SceneRegistration {
     SceneRegistration(const std::string& name, SceneBuilder builder) { RegisterScene(name, builder); }
 };
 
+// A scene opened by a command of its own (the authoring tools) rather than by name.
+struct SceneRun {
+    std::string name;                               // the scene's name
+    std::function<void(engine::Scene&)> build;      // creates its objects on the not yet begun scene
+    // After the last frame, while the scene still stands: the command's exit status when the run
+    // itself (window, script) went well.
+    std::function<int(engine::Scene&)> status;
+};
+
+// Runs `run` with the play command's options (--headless, --script FILE, --shots DIR, --seed N):
+// in a window until it is closed or the scene asks to quit, or through the script. A script's own
+// `scene` step must name this scene, if it has one.
+int RunScene(const std::vector<std::string>& args, const SceneRun& run);
+
 }  // namespace ludo::app

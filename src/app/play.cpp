@@ -135,7 +135,7 @@ private:
     std::function<void()> draw_;
 };
 
-int RunPlay(const std::vector<std::string>& args) {
+int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     PlayOptions options;
     std::string error;
     if (!ParseOptions(args, options, error)) {
@@ -164,7 +164,16 @@ int RunPlay(const std::vector<std::string>& args) {
 
     std::string sceneName = options.gallery ? "gallery" : "Game";
     if (!options.gallery && script && !script->scene.empty()) sceneName = script->scene;
-    SceneBuilder build = FindScene(sceneName);
+    std::function<void(engine::Scene&)> build = FindScene(sceneName);
+    if (run) {
+        if (script && !script->scene.empty() && script->scene != run->name) {
+            std::fprintf(stderr, "ludo: the script asks for scene %s, but this command opens %s\n",
+                         script->scene.c_str(), run->name.c_str());
+            return 1;
+        }
+        sceneName = run->name;
+        build = run->build;
+    }
     if (!build) {
         if (sceneName == "Game")
             std::fprintf(stderr, "ludo: no game scene is built into this program yet (try --gallery)\n");
@@ -265,8 +274,17 @@ int RunPlay(const std::vector<std::string>& args) {
     }
     if (options.timing && drawnFrames > 0)
         std::printf("%ld frames drawn, %.3f ms of CPU per frame on average\n", drawnFrames, drawCpu / drawnFrames);
+    if (status == 0 && run && run->status) status = run->status(scene);
     return status;
 }
+
+int RunPlay(const std::vector<std::string>& args) { return RunSceneWith(args, nullptr); }
+
+}  // namespace
+
+int RunScene(const std::vector<std::string>& args, const SceneRun& run) { return RunSceneWith(args, &run); }
+
+namespace {
 
 CommandRegistration registration{{"play", "play " + kUsage, RunPlay}};
 

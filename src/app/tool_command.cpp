@@ -1,10 +1,12 @@
-// `ludo tool NAME ...`: the authoring tools, one row of the table each.
+// `ludo tool NAME ...`: the authoring tools, and `make-positions`, which writes the board's data.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/analytics_tool.hpp"
 #include "app/commands.hpp"
+#include "app/tools.hpp"
 #include "tools/position_data.hpp"
 
 namespace ludo::app {
@@ -13,15 +15,32 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-// The value after `flag`, or empty.
-std::string Option(const Args& args, const std::string& flag) {
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == flag) return args[i + 1];
-    return {};
+std::vector<Tool>& ToolList() {
+    static std::vector<Tool> list;
+    return list;
+}
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+
+void PrintList(std::FILE* out) {
+    std::fprintf(out, "usage: ludo tool NAME ...   (ludo tool NAME --help for one tool)\n");
+    const auto tools = Tools();
+    size_t width = 0;
+    for (const Tool& t : tools) width = std::max(width, t.name.size());
+    for (const Tool& t : tools)
+        std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), t.name.c_str(), t.summary.c_str());
 }
 
 int MakePositions(const Args& args) {
-    const std::string out = Option(args, "--out");
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--out" && i + 1 < args.size()) {
+            out = args[++i];
+        } else {
+            out.clear();
+            break;
+        }
+    }
     if (out.empty()) {
         std::fprintf(stderr, "usage: ludo tool make-positions --out DIR\n");
         return 2;
@@ -31,30 +50,61 @@ int MakePositions(const Args& args) {
     return 0;
 }
 
-struct Tool {
-    const char* name;
-    const char* usage;
-    int (*run)(const Args& args);
-};
-
-const Tool kTools[] = {
-    {"make-positions", "make-positions --out DIR   write the board's position resources", MakePositions},
-    {"analytics", kAnalyticsToolUsage, RunAnalyticsTool},
-};
+ToolRegistration makePositions{{"make-positions", "write the board's nine position resources from its geometry",
+                                "make-positions --out DIR", MakePositions, ""}};
+ToolRegistration analytics{{"analytics", "list the queued analytics events and their counts by name", "analytics",
+                            RunAnalyticsTool, ""}};
 
 int RunTool(const Args& args) {
-    if (!args.empty()) {
-        for (const Tool& t : kTools)
-            if (args[0] == t.name) return t.run(Args(args.begin() + 1, args.end()));
-        std::fprintf(stderr, "ludo tool: unknown tool \"%s\"\n", args[0].c_str());
+    if (args.empty() || IsHelp(args[0])) {
+        PrintList(args.empty() ? stderr : stdout);
+        return args.empty() ? 2 : 0;
     }
-    std::fprintf(stderr, "usage:\n");
-    for (const Tool& t : kTools) std::fprintf(stderr, "  ludo tool %s\n", t.usage);
+    for (const Tool& t : Tools()) {
+        if (args[0] != t.name) continue;
+        const Args rest(args.begin() + 1, args.end());
+        if (std::any_of(rest.begin(), rest.end(), IsHelp)) {
+            std::printf("usage: ludo tool %s\n%s%s", t.usage.c_str(), t.summary.c_str(), "\n");
+            if (!t.help.empty()) std::printf("\n%s\n", t.help.c_str());
+            return 0;
+        }
+        return t.run(rest);
+    }
+    std::fprintf(stderr, "ludo tool: unknown tool \"%s\"\n", args[0].c_str());
+    PrintList(stderr);
     return 2;
 }
 
-CommandRegistration registration{{"tool", "tool NAME ...   authoring tools (ludo tool for the list)", RunTool}};
+CommandRegistration registration{{"tool", "tool NAME ...   authoring tools (ludo tool --help for the list)", RunTool}};
 
 }  // namespace
+
+void RegisterTool(Tool tool) { ToolList().push_back(std::move(tool)); }
+
+std::vector<Tool> Tools() {
+    std::vector<Tool> sorted = ToolList();
+    std::sort(sorted.begin(), sorted.end(), [](const Tool& a, const Tool& b) { return a.name < b.name; });
+    return sorted;
+}
+
+bool TakeSceneToolOption(const Args& args, size_t& i, Args& out, std::string& error) {
+    const std::string& a = args[i];
+    if (a == "--headless") {
+        out.push_back(a);
+        ++i;
+        return true;
+    }
+    if (a == "--script" || a == "--shots") {
+        if (i + 1 >= args.size()) {
+            error = a + " needs a value";
+            return true;
+        }
+        out.push_back(a);
+        out.push_back(args[i + 1]);
+        i += 2;
+        return true;
+    }
+    return false;
+}
 
 }  // namespace ludo::app
