@@ -1,6 +1,7 @@
 // The board of a new game (skin, seat colours, turn, dice, position data, pieces) and its teardown.
 #include "board/game_board_setup.hpp"
 
+#include <algorithm>
 #include <optional>
 
 #include "board/game_dice.hpp"
@@ -19,12 +20,10 @@ namespace {
 constexpr int kTwoSeatColors[4][4] = {{0, 2, 1, 3}, {1, 3, 2, 0}, {2, 0, 3, 1}, {3, 1, 0, 2}};
 constexpr int kMoreSeatColors[4][4] = {{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}};
 
-constexpr int kPathLength = 57;  // path indices 0 (start cell) to 56 (destination)
-
 // Corner 1..4 of a seat: two seats sit in opposite corners.
 int CornerOf(int seat, int seats) { return seats == 2 ? 2 * seat + 1 : seat + 1; }
 
-void LogUnplayable(const std::string& name, const char* why) {
+void LogUnplayable(const std::string& name, const std::string& why) {
     std::string line = "Could not set up the board: position resource \"";
     line.append(kPositionsFolder).append(name).append("\" ").append(why);
     engine::Log(line);
@@ -52,18 +51,16 @@ std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, in
     loaded.cells = std::move(*cells);
 
     // Records that parse but could not be played on: the game would index past their ends.
-    const int cellCount = static_cast<int>(loaded.cells.movablePositions.size());
     for (int s = 0; s < seats; ++s) {
         const int corner = CornerOf(s, seats);
-        if (loaded.homes[s].homePositions.size() < 4) {
-            LogUnplayable(HomeResourceName(corner), "has fewer than 4 home spots");
+        if (auto problem = HomePositionsProblem(loaded.homes[s]); !problem.empty()) {
+            LogUnplayable(HomeResourceName(corner), problem);
             return std::nullopt;
         }
-        const auto& path = loaded.paths[s].movablePositionIndex;
-        bool ok = static_cast<int>(path.size()) == kPathLength;
-        for (int g : path) ok = ok && g >= 0 && g < cellCount && g < rules::kMaxCells;
-        if (!ok) {
-            LogUnplayable(PathResourceName(corner), "is not a path of 57 board cells");
+        // The rules core holds at most rules::kMaxCells cells: a path beyond them is as unplayable.
+        const std::size_t cells = std::min<std::size_t>(loaded.cells.movablePositions.size(), rules::kMaxCells);
+        if (auto problem = PlayerPathProblem(loaded.paths[s], cells); !problem.empty()) {
+            LogUnplayable(PathResourceName(corner), problem);
             return std::nullopt;
         }
     }

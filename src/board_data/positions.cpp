@@ -548,4 +548,17 @@ std::optional<PlayerPath> LoadPlayerPath(const engine::IResources& res, const st
     return Load(res, name, &PlayerPath::movablePositionIndex, "movablePositionIndex", "a 32-bit integer");
 }
 
+std::string HomePositionsProblem(const HomePositionsOnBoard& home) {
+    // Pieces 0 to 3 wait on the first four spots; more are never read.
+    return home.homePositions.size() < 4 ? "has fewer than 4 home spots" : "";
+}
+
+std::string PlayerPathProblem(const PlayerPath& path, std::size_t cellCount) {
+    // Path indices 0 (the start cell) to 56 (the destination), each a cell of the board.
+    constexpr std::size_t kPathLength = 57;
+    bool ok = path.movablePositionIndex.size() == kPathLength;
+    for (int g : path.movablePositionIndex) ok = ok && g >= 0 && static_cast<std::size_t>(g) < cellCount;
+    return ok ? "" : "is not a path of 57 board cells";
+}
+
 }  // namespace ludo

@@ -51,4 +51,10 @@ std::optional<HomePositionsOnBoard> LoadHomePositions(const engine::IResources& 
 std::optional<MovablePositionsOnBoard> LoadMovablePositions(const engine::IResources& res, const std::string& name);
 std::optional<PlayerPath> LoadPlayerPath(const engine::IResources& res, const std::string& name);
 
+// What makes a record that parsed unplayable, as the board setup checks it before a game: a phrase
+// to follow the resource's name ("has fewer than 4 home spots"), or empty when it can be played.
+// Every use of position data goes through these checks.
+std::string HomePositionsProblem(const HomePositionsOnBoard& home);
+std::string PlayerPathProblem(const PlayerPath& path, std::size_t cellCount);
+
 }  // namespace ludo

@@ -267,6 +267,37 @@ TEST(PositionLoader, ReadsHalfAMillionLevelsOfNestingWithoutRunningOutOfStack) {
     }
 }
 
+TEST(PositionChecks, RecordsThatParseButCannotBePlayedAreNamed) {
+    HomePositionsOnBoard home;
+    for (int k = 0; k < 5; ++k) {
+        home.homePositions.resize(k);
+        EXPECT_EQ(HomePositionsProblem(home), k < 4 ? "has fewer than 4 home spots" : "") << k;
+    }
+    home.homePositions.resize(9);  // more spots than pieces: the first four are used
+    EXPECT_EQ(HomePositionsProblem(home), "");
+
+    const auto shipped = tools::MakePositionData().paths[0];
+    EXPECT_EQ(PlayerPathProblem(shipped, 76), "");
+    struct Case {
+        const char* what;
+        std::vector<int> entries;
+        std::size_t cells;
+    };
+    auto with = [&](int at, int value) {
+        auto e = shipped.movablePositionIndex;
+        e[at] = value;
+        return e;
+    };
+    auto longer = shipped.movablePositionIndex;
+    longer.push_back(0);
+    for (const Case& c : {Case{"56 entries", {shipped.movablePositionIndex.begin(), shipped.movablePositionIndex.end() - 1}, 76},
+                          Case{"58 entries", longer, 76}, Case{"three entries", {0, 1, 2}, 76},
+                          Case{"a negative cell", with(20, -1), 76}, Case{"a cell past the end", with(56, 76), 76},
+                          Case{"fewer cells than the path uses", shipped.movablePositionIndex, 57}}) {
+        EXPECT_EQ(PlayerPathProblem(PlayerPath{c.entries}, c.cells), "is not a path of 57 board cells") << c.what;
+    }
+}
+
 TEST(PositionWriter, WritesCompactJsonInKeyOrderThatReadsBackExactly) {
     const auto data = tools::MakePositionData();
     const std::string home = tools::ToPositionJson(data.homes[0]);
