@@ -20,7 +20,7 @@ std::vector<Tool>& ToolList() {
     return list;
 }
 
-bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h"; }
 
 void PrintList(std::FILE* out) {
     std::fprintf(out, "usage: ludo tool NAME ...   (ludo tool NAME --help for one tool)\n");
@@ -56,7 +56,7 @@ ToolRegistration analytics{{"analytics", "list the queued analytics events and t
                             RunAnalyticsTool, ""}};
 
 int RunTool(const Args& args) {
-    if (args.empty() || IsHelp(args[0])) {
+    if (args.empty() || IsHelp(args[0]) || args[0] == "help") {
         PrintList(args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
@@ -64,7 +64,7 @@ int RunTool(const Args& args) {
         if (args[0] != t.name) continue;
         const Args rest(args.begin() + 1, args.end());
         if (std::any_of(rest.begin(), rest.end(), IsHelp)) {
-            std::printf("usage: ludo tool %s\n%s%s", t.usage.c_str(), t.summary.c_str(), "\n");
+            std::printf("usage: ludo tool %s\n%s\n", t.usage.c_str(), t.summary.c_str());
             if (!t.help.empty()) std::printf("\n%s\n", t.help.c_str());
             return 0;
         }

@@ -225,6 +225,25 @@ ToolRegistration tweenBench{
      "icon and puts it back at 0.6; T turns it by 20 degrees over 1 s, again and again.\n"
      "The ease is Linear unless --ease names another (case does not matter): " + EaseList() + "."}};
 
+// ---- path-check ------------------------------------------------------------------------------
+
+int RunPathCheck(const Args& args) {
+    Args sceneArgs;
+    std::string error;
+    if (!ParseToolArgs(args, sceneArgs, error, [](size_t&) { return false; })) return Refuse("path-check", error);
+    SceneRun run;
+    run.name = "path-check";
+    run.build = [](engine::Scene& scene) {
+        if (SceneBuilder build = FindScene("path-check")) build(scene);
+    };
+    return RunScene(sceneArgs, run);
+}
+
+ToolRegistration pathCheck{{"path-check", "a piece on every cell of corner 1's path, to check that each sits on its cell",
+                            std::string("path-check ") + kSceneToolOptions, RunPathCheck,
+                            "The shipped position data over the board picture; the start cell's piece is green and\n"
+                            "the home column's and destination's are yellow."}};
+
 }  // namespace
 
 }  // namespace ludo::app
