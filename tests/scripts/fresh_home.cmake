@@ -1,3 +1,9 @@
-# A script's home folder, emptied, with a copy of the position data for the tools to work on.
+# A script's home folder, emptied, with a copy of the position data for the tools to work on and,
+# when BACKEND names a prepared backend folder, a copy of it as the local backend (data/backend/),
+# so that what a run writes there stays in the build.
 file(REMOVE_RECURSE "${HOME}")
 file(COPY "${SOURCE}/PositionsData" DESTINATION "${HOME}")
+if(BACKEND)
+  file(MAKE_DIRECTORY "${HOME}/data")
+  file(COPY "${BACKEND}/" DESTINATION "${HOME}/data/backend")
+endif()
