@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/command_flags.hpp"
 #include "app/script.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
@@ -66,51 +67,31 @@ bool ParseSize(const std::string& v, int& width, int& height) {
 }
 
 bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
+    // The services' own flags (--backend-folder and the URLs) first; the rest are the game's.
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size();) {
         if (TakeServicesFlag(args, i, o.services, error)) {
             if (!error.empty()) return false;
-            --i;  // past the flag and its value once the loop steps
-        } else if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--gallery") {
-            o.gallery = true;
-        } else if (a == "--timing") {
-            o.timing = true;
-        } else if (a == "--script") {
-            if (!value(o.script)) return false;
-        } else if (a == "--shots") {
-            if (!value(v)) return false;
-            o.shots = v;
-        } else if (a == "--seed") {
-            if (!value(v)) return false;
-            try {
-                size_t used = 0;
-                o.seed = std::stoull(v, &used);
-                if (used != v.size() || v.front() == '-') throw std::invalid_argument(v);
-            } catch (const std::exception&) {
-                error = "--seed needs a whole number, not " + v;
-                return false;
-            }
-        } else if (a == "--size") {
-            if (!value(v)) return false;
-            if (!ParseSize(v, o.width, o.height)) {
-                error = "--size needs WIDTHxHEIGHT in whole numbers from 1 to 8192, not " + v;
-                return false;
-            }
         } else {
-            error = "unknown option " + a;
-            return false;
+            rest.push_back(args[i++]);
         }
+    }
+    Flags flags;
+    flags.Switch("--headless", o.headless);
+    flags.Switch("--gallery", o.gallery);
+    flags.Switch("--timing", o.timing);
+    flags.Text("--script", o.script);
+    flags.Path("--shots", o.shots);
+    flags.Unsigned("--seed", o.seed);
+    std::string size;
+    flags.Text("--size", size);
+    if (!flags.Parse(rest)) {
+        error = flags.Error();
+        return false;
+    }
+    if (flags.Seen("--size") && !ParseSize(size, o.width, o.height)) {
+        error = "--size " + QuotedValue(size) + ": needs WIDTHxHEIGHT in whole numbers from 1 to 8192";
+        return false;
     }
     return true;
 }
@@ -148,7 +129,7 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     if (!options.script.empty()) {
         auto text = engine::ReadWholeFile(options.script);
         if (!text) {
-            std::fprintf(stderr, "ludo: cannot read the script %s\n", options.script.c_str());
+            std::fprintf(stderr, "ludo: cannot read the script %s\n", engine::Printable(options.script).c_str());
             return 2;
         }
         ScriptError parseError;
@@ -175,10 +156,12 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
         build = run->build;
     }
     if (!build) {
-        if (sceneName == "Game")
+        if (script && !options.gallery && !script->scene.empty())
+            std::fprintf(stderr, "%s\n", ScriptError{script->sceneLine, "no scene named " + sceneName}.Text().c_str());
+        else if (sceneName == "Game")
             std::fprintf(stderr, "ludo: no game scene is built into this program yet (try --gallery)\n");
         else
-            std::fprintf(stderr, "ludo: no scene named %s\n", sceneName.c_str());
+            std::fprintf(stderr, "ludo: no scene named %s\n", engine::Printable(sceneName).c_str());
         return 1;
     }
 

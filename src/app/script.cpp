@@ -57,7 +57,7 @@ bool EndsWithPng(std::string_view s) {
 
 }  // namespace
 
-std::string ScriptError::Text() const { return "script:" + std::to_string(line) + ": " + message; }
+std::string ScriptError::Text() const { return "script:" + std::to_string(line) + ": " + engine::Printable(message); }
 
 std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, std::string& error) {
     error.clear();
@@ -81,8 +81,9 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
 
     if (verb == "wait") {
         step.kind = K::Wait;
-        if (words.size() != 1 || !Number(words[0], step.seconds) || step.seconds < 0)
-            return fail("wait needs a number of seconds, 0 or more");
+        if (words.size() != 1 || !Number(words[0], step.seconds) || step.seconds < 0 ||
+            step.seconds > ScriptRunner::kLongestWait)
+            return fail("wait needs a number of seconds from 0 to 86400 (a day)");
     } else if (verb == "tap") {
         double x = 0, y = 0;
         if (words.size() == 2 && Number(words[0], x) && Number(words[1], y)) {
@@ -165,6 +166,7 @@ std::optional<Script> ParseScript(std::string_view text, ScriptError& error) {
                     return std::nullopt;
                 }
                 script.scene = step->text;
+                script.sceneLine = number;
             } else {
                 script.steps.push_back(std::move(*step));
             }

@@ -3,7 +3,7 @@
 //
 //   # a comment; blank lines are skipped
 //   scene gallery          (first step only: which registered scene to build; default "Game")
-//   wait 1.5               (seconds of game time, in frames of 1/60 s)
+//   wait 1.5               (seconds of game time, in frames of 1/60 s; at most a day)
 //   tap PlayButton         (the active object of that name, by its UI control or its tap area)
 //   tap 240 700            (reference pixels, top-left origin)
 //   drag 100 400 160 420   (press at the first point, move to the second over a few frames, release)
@@ -49,13 +49,14 @@ struct ScriptStep {
 
 struct Script {
     std::string scene;  // from a leading `scene NAME`; empty when the script does not choose
+    int sceneLine = 0;  // the line of that step
     std::vector<ScriptStep> steps;
 };
 
 struct ScriptError {
     int line = 0;
     std::string message;
-    // "script:LINE: message"
+    // "script:LINE: message", with control bytes of the script's text escaped
     std::string Text() const;
 };
 
@@ -96,6 +97,7 @@ private:
 class ScriptRunner {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    static constexpr double kLongestWait = 24 * 60 * 60;  // seconds
 
     // `random` may be null (then `seed` fails); screenshots go under `shotsDir`.
     ScriptRunner(engine::Scene& scene, ScriptHost& host, const ScriptLog& log, engine::SeededRandom* random,

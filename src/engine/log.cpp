@@ -14,6 +14,50 @@ std::function<void(std::string_view)>& CurrentSink() {
 }
 }  // namespace
 
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    auto escape = [&](unsigned char b) {
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\\') {
+            out += "\\\\";
+            ++i;
+        } else if (b < 0x20 || b == 0x7F) {
+            escape(b);
+            ++i;
+        } else if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+        } else {
+            // One UTF-8 sequence, kept whole when it is well formed and not a C1 control.
+            const size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+            bool ok = length > 0 && b <= 0xF4 && i + length <= text.size();
+            for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+            if (ok) {
+                const auto b1 = static_cast<unsigned char>(text[i + 1]);
+                // Overlong forms, surrogates, beyond U+10FFFF, and U+0080..U+009F.
+                if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 >= 0xA0) || (b == 0xF0 && b1 < 0x90) ||
+                    (b == 0xF4 && b1 >= 0x90) || (b == 0xC2 && b1 < 0xA0))
+                    ok = false;
+            }
+            if (!ok) {
+                escape(b);
+                ++i;
+            } else {
+                out.append(text.substr(i, length));
+                i += length;
+            }
+        }
+    }
+    return out;
+}
+
 void Log(std::string_view line) {
     std::function<void(std::string_view)> sink;
     {

@@ -11,6 +11,10 @@ namespace engine {
 // Writes one line. Safe to call from any thread.
 void Log(std::string_view line);
 
+// Outside text made safe to show in a log line or an error on a terminal: control bytes (C0, DEL,
+// C1) and bytes that are not UTF-8 become \xNN escapes, a backslash becomes \\; the rest is kept.
+std::string Printable(std::string_view text);
+
 // Replaces where lines go for as long as the object lives (nested captures stack).
 class LogSink {
 public:

@@ -30,6 +30,7 @@ TEST(ScriptParse, GoodLines) {
     const GoodLine cases[] = {
         {"wait 1.5", K::Wait, "", 1.5},
         {"  wait   0  ", K::Wait, "", 0},
+        {"wait 86400", K::Wait, "", 86400},
         {"tap PlayButton", K::TapName, "PlayButton"},
         {"tap Winner Row", K::TapName, "Winner Row"},  // names may hold spaces
         {"tap 240 700.5", K::TapPoint, "", 0, {240, 700.5f}},
@@ -70,15 +71,20 @@ TEST(ScriptParse, BlankAndCommentLinesAreNoSteps) {
     }
 }
 
+constexpr const char* kWaitError = "wait needs a number of seconds from 0 to 86400 (a day)";
+
 TEST(ScriptParse, BadLines) {
     const std::pair<const char*, const char*> cases[] = {
         {"jump 3", "unknown step 'jump'"},
         {"Wait 1", "unknown step 'Wait'"},
-        {"wait", "wait needs a number of seconds, 0 or more"},
-        {"wait -1", "wait needs a number of seconds, 0 or more"},
-        {"wait 1s", "wait needs a number of seconds, 0 or more"},
-        {"wait 1 2", "wait needs a number of seconds, 0 or more"},
-        {"wait nan", "wait needs a number of seconds, 0 or more"},
+        {"wait", kWaitError},
+        {"wait -1", kWaitError},
+        {"wait 1s", kWaitError},
+        {"wait 1 2", kWaitError},
+        {"wait nan", kWaitError},
+        {"wait 86400.01", kWaitError},  // beyond a day: a typo, not a wait
+        {"wait 1e12", kWaitError},
+        {"wait 1e19", kWaitError},
         {"tap", "tap needs an object name or X Y"},
         {"key", "key needs one key name"},
         {"key left shift", "key needs one key name"},
@@ -121,6 +127,14 @@ TEST(ScriptParse, ErrorsNameTheirLine) {
 
     EXPECT_FALSE(ParseScript("wait 1\nscene gallery\n", error));
     EXPECT_EQ(error.Text(), "script:2: scene can only be the first step");
+}
+
+TEST(ScriptParse, TheScriptsTextIsEchoedWithControlBytesEscaped) {
+    ScriptError error;
+    EXPECT_FALSE(ParseScript("wait 1\n\x1b]0;owned\x07\x1b[2Jjump\\x\x9b\n", error));
+    EXPECT_EQ(error.Text(), "script:2: unknown step '\\x1b]0;owned\\x07\\x1b[2Jjump\\\\x\\x9b'");
+    EXPECT_EQ(engine::Printable("caf\xc3\xa9 \xe2\x82\xac \xc2\x9b \xed\xa0\x80 \x7f\t"),
+              "caf\xc3\xa9 \xe2\x82\xac \\xc2\\x9b \\xed\\xa0\\x80 \\x7f\\x09");
 }
 
 TEST(ScriptParse, WholeScript) {

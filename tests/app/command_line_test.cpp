@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/command_flags.hpp"
+
+namespace ludo::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FlagsTest, GoodValuesAreStored) {
+    bool headless = false;
+    int players = 4;
+    long long games = 1;
+    std::uint64_t seed = 0;
+    std::optional<std::uint64_t> maybe;
+    double speed = 1;
+    std::string name;
+    fs::path trace;
+    Flags flags;
+    flags.Switch("--headless", headless);
+    flags.Integer("--players", players, 2, 4);
+    flags.Integer("--games", games, 1, 100'000'000);
+    flags.Unsigned("--seed", seed);
+    flags.Unsigned("--again", maybe);
+    flags.Number("--speed", speed, 0.25, 4);
+    flags.Text("--name", name, true);
+    flags.Path("--trace", trace);
+    std::vector<std::string> rest;
+    ASSERT_TRUE(flags.Parse({"--headless", "--players=2", "--games", "100000000", "--seed", "18446744073709551615",
+                             "--again", "0", "--speed", "0.5", "--name=", "--trace", "t.txt", "extra"},
+                            &rest))
+        << flags.Error();
+    EXPECT_TRUE(headless);
+    EXPECT_EQ(players, 2);
+    EXPECT_EQ(games, 100'000'000);
+    EXPECT_EQ(seed, 18446744073709551615ull);
+    EXPECT_EQ(maybe, 0u);
+    EXPECT_EQ(speed, 0.5);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(trace, "t.txt");
+    EXPECT_EQ(rest, std::vector<std::string>{"extra"});
+    EXPECT_TRUE(flags.Seen("--speed"));
+}
+
+TEST(FlagsTest, ABadValueNamesTheFlagAndTheValue) {
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--players", "5"}, R"(--players "5": needs a whole number from 2 to 4)"},
+        {{"--players", "2.5"}, R"(--players "2.5": needs a whole number from 2 to 4)"},
+        {{"--players", "+3"}, R"(--players "+3": needs a whole number from 2 to 4)"},
+        {{"--games", "-1"}, R"(--games "-1": needs a whole number from 1 to 100000000)"},
+        {{"--games", "99999999999999999999"}, R"(--games "99999999999999999999": needs a whole number from 1 to 100000000)"},
+        {{"--seed", " -1"}, R"(--seed " -1": needs a whole number from 0 to 18446744073709551615)"},
+        {{"--seed", "-1"}, R"(--seed "-1": needs a whole number from 0 to 18446744073709551615)"},
+        {{"--seed", "0x10"}, R"(--seed "0x10": needs a whole number from 0 to 18446744073709551615)"},
+        {{"--seed", "18446744073709551616"}, R"(--seed "18446744073709551616": needs a whole number from 0 to 18446744073709551615)"},
+        {{"--seed="}, R"(--seed "": needs a whole number from 0 to 18446744073709551615)"},
+        {{"--speed", "inf"}, R"(--speed "inf": needs a number from 0.25 to 4)"},
+        {{"--speed", "nan"}, R"(--speed "nan": needs a number from 0.25 to 4)"},
+        {{"--trace", ""}, R"(--trace "": needs a file name, not an empty one)"},
+        {{"--name", ""}, R"(--name "": needs a value that is not empty)"},
+        {{"--seed"}, "--seed needs a value"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--colour", "red"}, R"(unknown option "--colour")"},
+        {{"stray"}, R"(unknown option "stray")"},
+        {{"--players", "\x1b[2J"}, R"(--players "\x1b[2J": needs a whole number from 2 to 4)"},
+    };
+    for (const auto& [args, message] : cases) {
+        SCOPED_TRACE(message);
+        bool headless = false;
+        int players = 4;
+        long long games = 1;
+        std::uint64_t seed = 7;
+        double speed = 1;
+        std::string name = "kept";
+        fs::path trace = "kept";
+        Flags flags;
+        flags.Switch("--headless", headless);
+        flags.Integer("--players", players, 2, 4);
+        flags.Integer("--games", games, 1, 100'000'000);
+        flags.Unsigned("--seed", seed);
+        flags.Number("--speed", speed, 0.25, 4);
+        flags.Text("--name", name);
+        flags.Path("--trace", trace);
+        EXPECT_FALSE(flags.Parse(args));
+        EXPECT_EQ(flags.Error(), message);
+        EXPECT_EQ(players, 4);
+        EXPECT_EQ(seed, 7u);
+        EXPECT_EQ(trace, "kept");
+    }
+}
+
+// Runs a command in this process and keeps what it printed on stderr.
+struct Ran {
+    int status;
+    std::string error;
+};
+Ran RunCommand(const std::string& name, const std::vector<std::string>& args) {
+    const Command* command = FindCommand(name);
+    if (!command) return {-1, "no command " + name};
+    testing::internal::CaptureStderr();
+    const int status = command->run(args);
+    return {status, testing::internal::GetCapturedStderr()};
+}
+
+class CommandLineTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ludo_cli_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Script(const std::string& text) {
+        const fs::path file = dir / "s.ludo";
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+    fs::path dir;
+};
+
+TEST_F(CommandLineTest, PlayRefusesABadFlagValueByName) {
+    const Ran r = RunCommand("play", {"--seed", " -1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.error.find(R"(ludo: --seed " -1": needs a whole number from 0 to 18446744073709551615)"),
+              std::string::npos)
+        << r.error;
+}
+
+TEST_F(CommandLineTest, AScriptsUnknownSceneIsAnErrorOfItsLine) {
+    Ran r = RunCommand("play", {"--headless", "--script", Script("# a comment first\nscene nope\nwait 1\n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.error, "script:2: no scene named nope\n");
+    r = RunCommand("play", {"--headless", "--script", Script("scene \x1b[31mred\n")});
+    EXPECT_EQ(r.error, "script:1: no scene named \\x1b[31mred\n");
+}
+
+}  // namespace
+}  // namespace ludo::app
