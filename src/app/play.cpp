@@ -207,7 +207,9 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     devices.prefs = filePrefs ? static_cast<engine::IPrefs*>(&*filePrefs) : &memoryPrefs;
     devices.storage = &storage;
     devices.resources = &resources;
-    devices.links = &frontend->links();
+    // A headless or scripted run (tests, random taps, screenshots) never opens a browser.
+    engine::LoggingLinks loggedLinks;
+    devices.links = options.headless || script ? static_cast<engine::ILinkOpener*>(&loggedLinks) : &frontend->links();
     devices.random = &random;
     devices.mainThread = &mainThread;
     frontend->FillScreenSize(devices);

@@ -223,10 +223,19 @@ bool ILinkOpener::IsWebLink(const std::string& url) {
 
 bool RecordingLinks::Open(const std::string& url) {
     if (!IsWebLink(url)) {
-        Log("Refused to open a link that is not http or https: " + url);
+        Log("Refused to open a link that is not http or https: " + Printable(url));
         return false;
     }
     opened.push_back(url);
+    return true;
+}
+
+bool LoggingLinks::Open(const std::string& url) {
+    if (!IsWebLink(url)) {
+        Log("Refused to open a link that is not http or https: " + Printable(url));
+        return false;
+    }
+    Log("Link not opened in a headless or scripted run: " + url);
     return true;
 }
 

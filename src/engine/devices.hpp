@@ -179,6 +179,13 @@ public:
     std::vector<std::string> opened;
 };
 
+// For headless and scripted runs, where nobody is there to read a browser tab: a link is logged
+// ("Link not opened in a headless or scripted run: URL") instead of opened.
+class LoggingLinks : public ILinkOpener {
+public:
+    bool Open(const std::string& url) override;
+};
+
 // Uniform random integers.
 class IRandom {
 public:

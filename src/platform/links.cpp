@@ -33,7 +33,7 @@ void SystemLinks::WaitForChildren() {
 bool SystemLinks::Open(const std::string& url) {
     Reap();
     if (!IsWebLink(url)) {
-        engine::Log("Refused to open a link that is not http or https: " + url);
+        engine::Log("Refused to open a link that is not http or https: " + engine::Printable(url));
         return false;
     }
     std::string program = program_, link = url;

@@ -142,5 +142,26 @@ TEST_F(CommandLineTest, AScriptsUnknownSceneIsAnErrorOfItsLine) {
     EXPECT_EQ(r.error, "script:1: no scene named \\x1b[31mred\n");
 }
 
+TEST_F(CommandLineTest, ScriptedRunsLogLinksInsteadOfOpeningThem) {
+    // A browser that leaves a mark when it is started.
+    const fs::path browser = dir / "bin" / "xdg-open";
+    fs::create_directories(browser.parent_path());
+    std::ofstream(browser) << "#!/bin/sh\necho \"$1\" >> " << (dir / "opened").string() << "\n";
+    fs::permissions(browser, fs::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* oldHome = std::getenv("LUDO_HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("PATH", (browser.parent_path().string() + ":" + oldPath).c_str(), 1);
+    ::setenv("LUDO_HOME", (dir / "home").c_str(), 1);
+    const Ran r = RunCommand("play", {"--headless", "--script",
+                                      Script("wait 0.5\ntap RateButton\ntap PrivacyButton\nwait 0.5\n"
+                                             "expect-log Link not opened in a headless or scripted run: http\n")});
+    ::setenv("PATH", oldPath.c_str(), 1);
+    if (oldHome) ::setenv("LUDO_HOME", savedHome.c_str(), 1); else ::unsetenv("LUDO_HOME");
+    EXPECT_EQ(r.status, 0) << r.error;
+    ::usleep(200 * 1000);  // a browser started in spite of all would have written by now
+    EXPECT_FALSE(fs::exists(dir / "opened"));
+}
+
 }  // namespace
 }  // namespace ludo::app
