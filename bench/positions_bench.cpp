@@ -1,4 +1,4 @@
-// Reading the nine shipped position resources, as every game setup does: items per second is
+// Reading the nine shipped position resources, as the first game setup of a run does: items per second is
 // full sets of board positions per second.
 #include <benchmark/benchmark.h>
 

@@ -20,11 +20,13 @@ void BuildPathCheck(engine::Scene& scene) {
         return;
     }
     const auto& res = *scene.devices().resources;
-    auto movable = LoadMovablePositions(res, kMovableBoardPositions);
-    auto path = LoadPlayerPath(res, PathResourceName(1));
-    if (!movable || !path) return;
+    // The same checks as a game's board: a damaged path is refused, never indexed.
+    const auto positions = LoadBoardPositions(res, {1});
+    if (!positions) return;
+    const auto* path = &positions->paths[0];
+    const auto* movable = &positions->cells;
     const auto pieceTemplate = MakePieceTemplate(art);
-    for (int p = 0; p < 57; ++p) {
+    for (int p = 0; p < kPathLength; ++p) {
         const int g = path->movablePositionIndex[p];
         auto& obj = scene.Instantiate(pieceTemplate, board.boardSetupObject);
         obj.SetName("PathCell" + std::to_string(p));

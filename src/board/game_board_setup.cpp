@@ -31,39 +31,26 @@ void LogUnplayable(const std::string& name, const std::string& why) {
 
 }  // namespace
 
-std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, int seats) {
+std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, int seats, PositionCache* cache) {
     if (!res) {
         engine::Log("Could not set up the board: no resource store");
         return std::nullopt;
     }
+    std::vector<int> corners;
+    for (int s = 0; s < seats; ++s) corners.push_back(CornerOf(s, seats));
+    auto board = LoadBoardPositions(*res, corners, cache);
+    if (!board) return std::nullopt;
+    // The rules core keeps the cells in a table of its own size.
+    for (int s = 0; s < seats; ++s)
+        for (int g : board->paths[s].movablePositionIndex)
+            if (g >= rules::kMaxCells) {
+                LogUnplayable(PathResourceName(corners[s]), "is not a path of 57 board cells");
+                return std::nullopt;
+            }
     GamePositions loaded;
-    for (int s = 0; s < seats; ++s) {
-        const int corner = CornerOf(s, seats);
-        auto home = LoadHomePositions(*res, HomeResourceName(corner));
-        if (!home) return std::nullopt;
-        auto path = LoadPlayerPath(*res, PathResourceName(corner));
-        if (!path) return std::nullopt;
-        loaded.homes.push_back(std::move(*home));
-        loaded.paths.push_back(std::move(*path));
-    }
-    auto cells = LoadMovablePositions(*res, kMovableBoardPositions);
-    if (!cells) return std::nullopt;
-    loaded.cells = std::move(*cells);
-
-    // Records that parse but could not be played on: the game would index past their ends.
-    for (int s = 0; s < seats; ++s) {
-        const int corner = CornerOf(s, seats);
-        if (auto problem = HomePositionsProblem(loaded.homes[s]); !problem.empty()) {
-            LogUnplayable(HomeResourceName(corner), problem);
-            return std::nullopt;
-        }
-        // The rules core holds at most rules::kMaxCells cells: a path beyond them is as unplayable.
-        const std::size_t cells = std::min<std::size_t>(loaded.cells.movablePositions.size(), rules::kMaxCells);
-        if (auto problem = PlayerPathProblem(loaded.paths[s], cells); !problem.empty()) {
-            LogUnplayable(PathResourceName(corner), problem);
-            return std::nullopt;
-        }
-    }
+    loaded.homes = std::move(board->homes);
+    loaded.paths = std::move(board->paths);
+    loaded.cells = std::move(board->cells);
     return loaded;
 }
 
@@ -71,7 +58,7 @@ bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
                                     GameTheme _gameTheme) {
     const int seats = static_cast<int>(_playerCount);
     // Everything is read and checked first, so that a bad resource leaves no half-built board.
-    std::optional<GamePositions> loaded = LoadGamePositions(scene().devices().resources, seats);
+    std::optional<GamePositions> loaded = LoadGamePositions(scene().devices().resources, seats, &positionCache);
     if (!loaded) return false;
 
     for (auto* die : gameDice) die->GetComponent<GameDice>()->InitializeScaleAndRotation();

@@ -24,7 +24,7 @@ struct GamePositions {
 
 // Reads and checks the position data a game of `seats` seats plays on. On a missing, malformed or
 // unplayable resource: nullopt, and one log line naming the resource and what is wrong.
-std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, int seats);
+std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, int seats, PositionCache* cache = nullptr);
 
 class GameBoardSetup : public engine::Component {
 public:
@@ -63,6 +63,7 @@ private:
     std::vector<std::vector<engine::Vec2>> currentPlayerHomePositions;
     std::vector<std::vector<engine::SceneObject*>> currentPlayerPieces;
     std::vector<PlayerPath> playerPath;
+    PositionCache positionCache;  // each position resource is read once per run
     std::vector<engine::SceneObject*> currentGameDice;
     const std::array<engine::Sprite, 4>* currentPieceColorSprites = &themeBrightPieceColorSprites;
     int CURRENT_PLAYER_COUNT = 0;

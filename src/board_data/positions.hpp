@@ -1,6 +1,7 @@
 #pragma once
 // Position records: where every home spot and cell of the board lies, and each corner's path.
 // Coordinates are board units, local to the object that holds the pieces.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +57,30 @@ std::optional<PlayerPath> LoadPlayerPath(const engine::IResources& res, const st
 // Every use of position data goes through these checks.
 std::string HomePositionsProblem(const HomePositionsOnBoard& home);
 std::string PlayerPathProblem(const PlayerPath& path, std::size_t cellCount);
+
+inline constexpr int kPathLength = 57;  // path indices 0 (start cell) to 56 (destination)
+
+// The position data of one game, checked as the game uses it: four home spots per corner, and
+// paths of 57 entries that are all cells of the board. Entry s of homes and paths is the s-th
+// corner asked for.
+struct BoardPositions {
+    std::vector<HomePositionsOnBoard> homes;
+    std::vector<PlayerPath> paths;
+    MovablePositionsOnBoard cells;
+};
+
+// Records already read from one resource store, so that each resource is read once per run.
+struct PositionCache {
+    const engine::IResources* source = nullptr;
+    std::map<std::string, HomePositionsOnBoard> homes;
+    std::map<std::string, PlayerPath> paths;
+    std::map<std::string, MovablePositionsOnBoard> cells;
+};
+
+// Every use of position data reads it through here. The data for the corners (1 to 4) asked for,
+// or nothing and one log line naming the resource and what is wrong with it. With a cache, a
+// resource that loaded once is not read again.
+std::optional<BoardPositions> LoadBoardPositions(const engine::IResources& res, const std::vector<int>& corners,
+                                                 PositionCache* cache = nullptr);
 
 }  // namespace ludo

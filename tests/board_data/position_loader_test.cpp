@@ -147,6 +147,7 @@ struct ReadCase {
     const char* text;  // nullptr: the resource is missing
     std::vector<double> numbers;
     std::string problem;  // empty: the record loads
+    size_t size = 0;      // the text's length, for a text holding a NUL byte
 };
 
 std::optional<std::vector<double>> LoadAsNumbers(const engine::IResources& res, const std::string& name) {
@@ -175,7 +176,7 @@ class PositionLoaderReads : public ::testing::TestWithParam<ReadCase> {};
 TEST_P(PositionLoaderReads, GivesTheRecordOrNamesTheProblem) {
     const ReadCase& c = GetParam();
     engine::MemoryResources res;
-    if (c.text) res.texts[std::string("PositionsData/") + c.name] = c.text;
+    if (c.text) res.texts[std::string("PositionsData/") + c.name] = c.size ? std::string(c.text, c.size) : c.text;
     engine::LogCapture log;
     const auto numbers = LoadAsNumbers(res, c.name);
     if (c.problem.empty()) {
@@ -243,7 +244,14 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Missing", "01", nullptr, {}, "missing"},
         ReadCase{"TrailingValue", "01", R"({"homePositions":[{"x":1,"y":2}]} {})", {}, "not well-formed JSON"},
         ReadCase{"TrailingComma", "01", R"({"homePositions":[{"x":1,"y":2}],})", {}, "not well-formed JSON"},
-        ReadCase{"LaterOverflow", "01", R"({"homePositions":[{"x":1,"y":2}],"z":1e400})", {}, "not well-formed JSON"},
+        // A number beyond double range anywhere refuses the file, named as what it is.
+        ReadCase{"LaterOverflow", "01", R"({"homePositions":[{"x":1,"y":2}],"z":1e400})", {},
+                 "a number beyond the range of a double: 1e400"},
+        ReadCase{"NegativeOverflowInEntry", "1", R"({"movablePositionIndex":[-2e308]})", {},
+                 "a number beyond the range of a double: -2e308"},
+        // A NUL byte does not end the text: what follows it counts, and the text is refused.
+        ReadCase{"TextAfterNul", "1", "{\"movablePositionIndex\":[1]}\0{\"x\":1}", {},
+                 "not well-formed JSON: a NUL byte at byte 28", 36},
         ReadCase{"LaterBadText", "1", "{\"movablePositionIndex\":[1],\"n\":\"\xff\"}", {}, "not well-formed JSON"},
         ReadCase{"Comment", "1", "{\"movablePositionIndex\":[1]} // end", {}, "not well-formed JSON"},
         ReadCase{"BrokenAfterWrongShape", "1", R"({"other":1} x)", {}, "not well-formed JSON"},

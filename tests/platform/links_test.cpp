@@ -41,7 +41,8 @@ TEST_F(LinksTest, RefusesAnythingButWebLinks) {
                              "--help", "https://example.com/\nrm"};
     for (const char* url : refused) {
         EXPECT_FALSE(links.Open(url)) << url;
-        EXPECT_EQ(log.Count(std::string("Refused to open a link that is not http or https: ") + url), 1) << url;
+        // The link is shown with its control bytes escaped, so that it cannot forge a log line.
+        EXPECT_EQ(log.Count("Refused to open a link that is not http or https: " + engine::Printable(url)), 1) << url;
     }
     links.WaitForChildren();
     EXPECT_EQ(Opened(), "");
