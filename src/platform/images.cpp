@@ -13,6 +13,7 @@
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "platform/svg_check.hpp"
 
 namespace ludo::platform {
 
@@ -56,7 +57,12 @@ ImageCache::Picture& ImageCache::Load(const std::string& image) {
     }
     p.bytes = std::move(*bytes);
     // SDL_image keeps a little memory of a file without an <svg> element, so such files stop here.
-    if (p.svg && p.bytes.find("<svg") == std::string::npos) Fail(p, image, "cannot be read (not an SVG picture)");
+    if (p.svg && p.bytes.find("<svg") == std::string::npos) {
+        Fail(p, image, "cannot be read (not an SVG picture)");
+    } else if (p.svg) {
+        // The system's rasteriser trusts every number; one beyond reason could crash it.
+        if (auto bad = InsaneSvgNumber(p.bytes)) Fail(p, image, "has a number out of any sane range (" + engine::Printable(*bad) + ")");
+    }
     return p;
 }
 
