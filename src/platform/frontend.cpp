@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/safe_file.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "platform/audio.hpp"
@@ -204,6 +205,34 @@ void Frontend::Present() {
     lastPresent_ = SDL_GetTicks64();
 }
 
+namespace {
+// An SDL stream that appends what is written to `out`; closing it frees it.
+SDL_RWops* StringSink(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->size = [](SDL_RWops* ctx) -> Sint64 {
+        return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+    };
+    // Only "where am I" is answered: the writer never goes back.
+    rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+        const auto size = static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+        return (whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0 ? size : -1;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* ctx, const void* bytes, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(bytes), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* ctx) -> int {
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
+}  // namespace
+
 bool SaveRendererPng(SDL_Renderer* renderer, const std::filesystem::path& file, std::string& error) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
@@ -215,10 +244,12 @@ bool SaveRendererPng(SDL_Renderer* renderer, const std::filesystem::path& file, 
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
     if (!ok) error = std::string("cannot read the frame: ") + SDL_GetError();
     if (ok) {
-        std::error_code ec;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        ok = IMG_SavePNG(shot, file.string().c_str()) == 0;
-        if (!ok) error = "cannot write " + file.string() + ": " + IMG_GetError();
+        // Encoded in memory, then written through the safe writer like every file of the game.
+        std::string png;
+        SDL_RWops* sink = StringSink(png);
+        ok = sink && IMG_SavePNG_RW(shot, sink, 1) == 0;
+        if (!ok) error = std::string("cannot encode the frame: ") + IMG_GetError();
+        if (ok) ok = engine::WriteFileAtomically(file, png, &error);
     }
     SDL_FreeSurface(shot);
     return ok;
