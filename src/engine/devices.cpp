@@ -62,35 +62,53 @@ FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
         Log(unreadable);
         return;
     }
+    std::string error;
+    if (!Parse(*text, contents_, error)) Log(unreadable + ": " + error);
+}
+
+bool FilePrefs::Parse(std::string_view text, Contents& out, std::string& error) {
+    out = Contents{};
+    // The JSON library would stop at a NUL byte as at the end, and ignore what follows.
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = "a NUL byte at byte " + std::to_string(nul);
+        return false;
+    }
     try {
-        auto j = nlohmann::json::parse(*text);
-        if (!j.is_object()) throw std::runtime_error("not a JSON object");
+        auto j = nlohmann::json::parse(text);
+        if (!j.is_object()) {
+            error = "not a JSON object";
+            return false;
+        }
         for (auto& [k, v] : j.items()) {
             // An integer beyond int is not one of ours: kept as it stands, like any other value.
             if (v.is_number_integer() && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-                values_[k] = v.get<int>();
+                out.values[k] = v.get<int>();
             else
-                others_[k] = v;
+                out.others[k] = v;
         }
+        return true;
     } catch (const std::exception& e) {
-        values_.clear();
-        others_ = nlohmann::json::object();
-        Log(unreadable + ": " + e.what());
+        out = Contents{};
+        error = e.what();
+        return false;
     }
 }
 
+std::string FilePrefs::Text(const Contents& contents) {
+    nlohmann::json j = contents.others;
+    for (const auto& [k, v] : contents.values) j[k] = v;
+    return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 int FilePrefs::GetInt(const std::string& key, int fallback) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? fallback : it->second;
+    auto it = contents_.values.find(key);
+    return it == contents_.values.end() ? fallback : it->second;
 }
 
 void FilePrefs::SetInt(const std::string& key, int value) {
-    values_[key] = value;
-    others_.erase(key);
-    nlohmann::json j = others_;
-    for (auto& [k, v] : values_) j[k] = v;
-    WriteFileAtomically(file_, j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", nullptr,
-                        SafeFileWriter::kPrivate);
+    contents_.values[key] = value;
+    contents_.others.erase(key);
+    WriteFileAtomically(file_, Text(contents_), nullptr, SafeFileWriter::kPrivate);
 }
 
 FolderStorage::FolderStorage(fs::path folder) : folder_(std::move(folder)) {

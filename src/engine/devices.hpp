@@ -77,15 +77,24 @@ public:
     // A preferences file larger than this is not a preferences file: it is ignored, not read.
     static constexpr std::uintmax_t kMaxBytes = 256 * 1024;
     explicit FilePrefs(std::filesystem::path file);
-    bool HasKey(const std::string& key) const override { return values_.count(key) != 0; }
+    bool HasKey(const std::string& key) const override { return contents_.values.count(key) != 0; }
     int GetInt(const std::string& key, int fallback) const override;
     void SetInt(const std::string& key, int value) override;
     const std::filesystem::path& Path() const { return file_; }
 
+    // What a preferences file holds: the integers the game reads, and every other entry as it stood.
+    struct Contents {
+        std::map<std::string, int> values;
+        nlohmann::json others = nlohmann::json::object();
+    };
+    // Reads a file's text into `out`; false, with the reason in `error`, when it is no preferences file.
+    static bool Parse(std::string_view text, Contents& out, std::string& error);
+    // The file's text for `contents`.
+    static std::string Text(const Contents& contents);
+
 private:
     std::filesystem::path file_;
-    std::map<std::string, int> values_;
-    nlohmann::json others_ = nlohmann::json::object();  // the entries that are not integers, kept as read
+    Contents contents_;
 };
 
 // The whole content of a regular file, or nothing when it is missing, unreadable or not a file.

@@ -84,7 +84,8 @@ TEST_F(FilesTest, PrefsSurviveARestart) {
 }
 
 TEST_F(FilesTest, ACorruptPrefsFileGivesDefaultsAndOneLogLine) {
-    for (const std::string text : {"{\"sound\": 0", "[1, 2]", "\x01\x02garbage", ""}) {
+    for (const std::string& text : {std::string("{\"sound\": 0"), std::string("[1, 2]"), std::string("\x01\x02garbage"),
+                                   std::string(""), std::string("{\"sound\": 0}\0{\"more\": 1}", 24)}) {
         SCOPED_TRACE(text);
         logs.Clear();
         WriteText(dir / "prefs.json", text);
