@@ -2,7 +2,9 @@
 # Set-up, build and run on Debian 12.
 #   ./ludo.sh [options]   install what is missing, build (release) and start the game
 #   ./ludo.sh test        install what is missing, build, and run every test in the release and
-#                         asan (AddressSanitizer + UndefinedBehaviorSanitizer) presets
+#                         asan (AddressSanitizer + UndefinedBehaviorSanitizer) presets, then each
+#                         fuzz target over its corpus and a bounded number of new inputs
+#   ./ludo.sh fuzz NAME SECONDS   run the fuzz target fuzz/NAME_fuzz.cpp for that long
 #   ./ludo.sh package     build the release preset into ludo_<version>_<arch>.deb here, checked by lintian
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -13,6 +15,8 @@ packages=(build-essential cmake ninja-build pkg-config
           nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates libsqlite3-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           desktop-file-utils appstream file lintian man-db)
+# Fuzzing (the fuzz preset): clang with libFuzzer and the sanitizer runtimes.
+packages+=(clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=() p
@@ -68,7 +72,49 @@ package() {
   echo "ludo.sh: made $deb; install it with: sudo apt install ./$deb"
 }
 
+# ---- Fuzzing ------------------------------------------------------------------------------------
+fuzz_names() {
+  local f
+  for f in fuzz/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done
+}
+
+# A target's seeds: its own corpus in fuzz/corpus/NAME, and the shipped and test files it reads.
+fuzz_seeds() {
+  echo "fuzz/corpus/$1"
+  case "$1" in
+    positions) echo PositionsData ;;
+    script) echo tests/scripts ;;
+  esac
+}
+
+# Runs target NAME over its seeds, then on new inputs for SECONDS or RUNS inputs in all, whichever
+# comes first. New inputs are kept in build/fuzz/corpus/NAME, a failing one in build/fuzz/findings/.
+run_fuzz() {
+  local name=$1 seconds=$2 runs=${3:--1} seeds=()
+  if [ ! -f "fuzz/${name}_fuzz.cpp" ]; then
+    echo "ludo.sh: no fuzz target named $name (there are: $(fuzz_names | tr '\n' ' '))" >&2
+    return 2
+  fi
+  mapfile -t seeds < <(fuzz_seeds "$name")
+  mkdir -p "build/fuzz/corpus/$name" build/fuzz/findings
+  local log=build/fuzz/$name.log
+  if ! "build/fuzz/${name}_fuzz" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$name-" \
+        "build/fuzz/corpus/$name" "${seeds[@]}" >"$log" 2>&1; then
+    tail -40 "$log"
+    echo "ludo.sh: fuzz target $name failed (log $log, input in build/fuzz/findings/)" >&2
+    return 1
+  fi
+  echo "ludo.sh: fuzz $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
+}
+
 install_missing
+if [ "${1:-}" = "fuzz" ]; then
+  [ $# -eq 3 ] && [[ "$3" =~ ^[0-9]+$ ]] || { echo "usage: ./ludo.sh fuzz NAME SECONDS" >&2; exit 2; }
+  build fuzz
+  run_fuzz "$2" "$3"
+  exit
+fi
 record_profile
 if [ "${1:-}" = "package" ]; then
   package
@@ -79,6 +125,9 @@ elif [ "${1:-}" = "test" ]; then
     build "$preset"
     ctest --preset "$preset" "$@"
   done
+  echo "ludo.sh: building the fuzz targets and running each over its corpus and new inputs"
+  build fuzz
+  for name in $(fuzz_names); do run_fuzz "$name" 15 200000; done
 else
   build release
   exec build/release/ludo "$@"

@@ -49,6 +49,7 @@ private:
 
 // co_await Wait(seconds): suspend for that many seconds of scene time (scaled by the time scale).
 struct Wait {
+    constexpr explicit Wait(double waitSeconds) : seconds(waitSeconds) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept { h.promise().waitSeconds = seconds; }
