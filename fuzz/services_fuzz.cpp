@@ -1,0 +1,43 @@
+// The services' settings file (services.json): any bytes as its text. Reading it never fails the
+// game: the settings hold what could be read, and each problem is named.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/log.hpp"
+#include "online/clients/services_settings.hpp"
+
+namespace {
+// One folder for the whole run, removed at exit.
+const std::filesystem::path& Folder() {
+    static const struct Dir {
+        std::filesystem::path path;
+        Dir() {
+            std::string pattern = (std::filesystem::temp_directory_path() / "ludo_fuzz_services_XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) std::abort();
+            path = pattern;
+        }
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } dir;
+    return dir.path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    engine::LogSink quiet([](std::string_view) {});
+    const auto& folder = Folder();
+    // The harness's own scratch file, not a file of the game.
+    std::ofstream(folder / "services.json", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const auto settings = ludo::clients::LoadServicesSettings(folder, folder, {});
+    if (settings.backendFolder.empty()) std::abort();
+    return 0;
+}
