@@ -8,6 +8,7 @@
 #include "app/commands.hpp"
 #include "clients_fixture.hpp"
 #include "engine/engine.hpp"
+#include "test_server.hpp"
 
 namespace ludo::test {
 namespace {
@@ -222,6 +223,35 @@ TEST_F(UploadToolTest, AnUnusableDatabaseAddressStopsAtThePrerequisites) {
     EXPECT_EQ(Upload({Input(R"({"adVersion":2,"zorvikgames":[]})"), "--database-url", "ftp://example.com/db"}, &err), 1);
     EXPECT_NE(err.find("Could not resolve all Firebase dependencies: Invalid"), std::string::npos) << err;
     EXPECT_EQ(Database(), R"({"adVersion":1,"zorvikgames":[]})");
+}
+
+// Against a realtime database over http (an in-process server on loopback): the record is PUT as
+// the whole root, and only a 2xx answer counts as written.
+TEST_F(UploadToolTest, OverHttpOnlyAnAnsweredPutIsASuccess) {
+    const std::string record = R"({"adVersion":4,"zorvikgames":[]})";
+    struct Case {
+        const char* what;
+        Behaviour answer;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"answered", Behaviour(200, record), 0, "Success updating data"},
+        {"a server error", Behaviour(503, R"({"error":"busy"})"), 1, "Error updating data"},
+        {"a dropped connection", Behaviour(200, record + record, "application/json", 0, true), 1, "Error updating data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestServer server;
+        server.On("/.json", c.answer);
+        std::string err;
+        EXPECT_EQ(Upload({Input(record), "--database-url", server.Url("")}, &err), c.status) << err;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        const auto requests = server.Requests();
+        ASSERT_GE(requests.size(), 1u);
+        EXPECT_EQ(requests.back().method, "PUT");
+        EXPECT_EQ(requests.back().body, record);
+        EXPECT_FALSE(std::filesystem::exists(database)) << "the local backend is not touched";
+    }
 }
 
 }  // namespace
