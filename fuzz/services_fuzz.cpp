@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The harness's own scratch file, not a file of the game.
     std::ofstream(folder / "services.json", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const auto settings = ludo::clients::LoadServicesSettings(folder, folder, {});
+    const auto settings = ludo::LoadServicesSettings(folder, folder, {});
     if (settings.backendFolder.empty()) std::abort();
     return 0;
 }
