@@ -29,6 +29,8 @@ public:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    // A scene freed whole runs no OnDestroy hook, so the class-wide reference is cleared here too.
+    ~AdManager() override { if (instance == this) instance = nullptr; }
 
     void InitializeAdMob(const std::string& appid, const std::string& bannerid, const std::string& interstitialid);
     // Shows a loaded interstitial, else asks for a fresh one; never waits for it.

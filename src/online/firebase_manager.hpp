@@ -90,6 +90,8 @@ public:
     void OnDisable() override;
     void Start() override;
     void OnDestroy() override;
+    // A scene freed whole runs no OnDestroy hook, so the class-wide reference is cleared here too.
+    ~FirebaseManager() override { if (instance == this) instance = nullptr; }
 
     void SendCustomAnalyticsEvent(const std::string& eventName);
     void FetchData();
