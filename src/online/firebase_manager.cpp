@@ -371,7 +371,8 @@ void FirebaseManager::LoadImageFromCache(const std::string& name, engine::SceneO
     engine::SceneObject* iconObject = item.Child(0);
     auto* icon = iconObject ? iconObject->GetComponent<engine::UIImage>() : nullptr;
     if (!bytes || !imageCodec || !icon) return;
-    // A texture of the icon's size in 24-bit colour; the decoded picture sets its final size.
+    // A texture of the icon's size with its alpha, so that a round icon stays round on the card;
+    // the decoded picture sets its final size.
     auto texture = std::make_shared<engine::Image>();
     texture->width = ICON_WIDTH;
     texture->height = ICON_HEIGHT;
@@ -382,7 +383,6 @@ void FirebaseManager::LoadImageFromCache(const std::string& name, engine::SceneO
         return;
     }
     *texture = std::move(*decoded);
-    for (size_t a = 3; a < texture->rgba.size(); a += 4) texture->rgba[a] = 255;  // no alpha in 24-bit colour
     icon->texture = std::move(texture);
 }
 

@@ -77,7 +77,7 @@ TEST_F(PromotedGamesTest, TheFirstStartCachesTheListAndIconsAndTheSecondShowsThe
     const auto& icon = items[0]->Child(0)->GetComponent<engine::UIImage>()->texture;
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->width, 120);    // the decoded picture sets the size
-    EXPECT_EQ(icon->rgba[3], 255);  // no alpha in 24-bit colour
+    EXPECT_EQ(icon->rgba[3], 0x40);  // the picture's own alpha, not made opaque
     second->Settle(1);
     EXPECT_GT(items[0]->localPosition.y, items[1]->localPosition.y);  // listed top to bottom
 

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "engine/engine.hpp"
+#include "engine/image_codec.hpp"
 #include "platform/frontend.hpp"
 #include "platform/pixel_cache.hpp"
 
@@ -137,6 +138,19 @@ TEST_F(RenderTest, PngArtIsScaledToItsBox) {
     EXPECT_EQ(At({0, 0}), (Rgb{0, 200, 0}));
     EXPECT_EQ(At({55, -55}), (Rgb{0, 200, 0}));
     EXPECT_EQ(At({66, 0}), (Rgb{0, 0, 0}));
+}
+
+// A picture made while the game runs (a downloaded icon) is drawn with its own transparency.
+TEST_F(RenderTest, APictureMadeWhileRunningKeepsItsTransparency) {
+    auto icon = std::make_shared<engine::Image>();
+    icon->width = 2;
+    icon->height = 1;
+    icon->rgba = {255, 0, 0, 0, 0, 0, 255, 255};  // a see-through red pixel, then an opaque blue one
+    Renderer& r = Make();
+    DrawItem picture{DrawItem::Kind::Image, "", Transform2D::TRS({0, 0}, 0, {200, 100}), {}, nullptr, icon};
+    r.Draw({Sprite("art/white.svg", {0, 0}, 0, 300), picture});
+    EXPECT_EQ(At({-90, 0}), (Rgb{255, 255, 255}));
+    EXPECT_EQ(At({90, 0}), (Rgb{0, 0, 255}));
 }
 
 TEST_F(RenderTest, AMovingTintIsDrawnAsItIsEachFrame) {
