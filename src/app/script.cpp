@@ -102,6 +102,14 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
             return fail("drag needs X1 Y1 X2 Y2 in reference pixels");
         step.point = {static_cast<float>(n[0]), static_cast<float>(n[1])};
         step.to = {static_cast<float>(n[2]), static_cast<float>(n[3])};
+    } else if (verb == "wheel") {
+        step.kind = K::Wheel;
+        double n[3] = {0, 0, 0};
+        if (words.size() != 3 || !Number(words[0], n[0]) || !Number(words[1], n[1]) || !Number(words[2], n[2]) ||
+            std::fabs(n[2]) > 100)
+            return fail("wheel needs X Y in reference pixels and a number of notches from -100 to 100");
+        step.point = {static_cast<float>(n[0]), static_cast<float>(n[1])};
+        step.seconds = n[2];
     } else if (verb == "key") {
         step.kind = K::Key;
         if (words.size() != 1) return fail("key needs one key name");
@@ -276,6 +284,10 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
             Frame();
             break;
         }
+        case K::Wheel:
+            scene_.QueueWheel({step.point, static_cast<float>(step.seconds)});
+            Frame();
+            break;
         case K::Key:
             scene_.QueueKey(step.text);
             Frame();

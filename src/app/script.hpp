@@ -8,6 +8,7 @@
 //   tap 240 700            (reference pixels, top-left origin)
 //   drag 100 400 160 420   (press at the first point, move to the second over a few frames, release)
 //   key space
+//   wheel 240 500 -3       (turns of the mouse wheel over a point; negative turns towards the player)
 //   roll 6                 (the next roll of any seat shows this face, 1 to 6)
 //   speed 8                (game seconds per real second from here on, 0.25 to 16: long games run fast)
 //   screenshot menu.png    (under the shots folder)
@@ -36,12 +37,12 @@ class SeededRandom;
 namespace ludo::app {
 
 struct ScriptStep {
-    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
+    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Wheel, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
     Kind kind = Kind::Quit;
     int line = 0;         // 1-based line in the file
     std::string text;     // object name, key, file, log text or scene name
-    double seconds = 0;   // wait; the factor of speed
-    engine::Vec2 point;   // tap X Y and the start of a drag, reference pixels
+    double seconds = 0;   // wait; the factor of speed; the wheel's notches
+    engine::Vec2 point;   // tap X Y, the start of a drag and where the wheel turns, reference pixels
     engine::Vec2 to;      // the end of a drag
     std::uint64_t seed = 0;
     int face = 0;         // roll

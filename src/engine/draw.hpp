@@ -21,6 +21,11 @@ struct DrawItem {
     Color color{1, 1, 1, 1};
     const UIText* text = nullptr;  // for Kind::Text; the transform maps the text's rectangle
     std::shared_ptr<const Image> texture = nullptr;  // for Kind::Image: drawn instead of `image` when set
+    // Where the item may draw: the window of the scrolling list it lies in, as a box on the canvas
+    // (reference pixels, centre origin, y up); everywhere when `clipped` is false.
+    bool clipped = false;
+    Vec2 clipMin{};
+    Vec2 clipMax{};
 };
 
 // World sprites by sorting layer, order in layer and tree order; then each active canvas by its

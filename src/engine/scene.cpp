@@ -256,10 +256,18 @@ void Scene::Step(double dt) {
             pendingPointer_.clear();
             inputWaiting_ = inputWaiting_ || !pointerThisFrame_.empty();
         }
+        if (!wheelThisFrame_.empty() || !pendingWheel_.empty()) {
+            wheelThisFrame_ = std::move(pendingWheel_);
+            pendingWheel_.clear();
+            inputWaiting_ = inputWaiting_ || !wheelThisFrame_.empty();
+        }
         if (!pendingTaps_.empty()) {
             auto taps = std::move(pendingTaps_);
             pendingTaps_.clear();
+            tapsFromPress_ = std::any_of(pointerThisFrame_.begin(), pointerThisFrame_.end(),
+                                         [](const PointerEvent& e) { return e.kind == PointerEvent::Kind::Down; });
             for (Vec2 t : taps) Tap(t);
+            tapsFromPress_ = false;
         }
     }
 
@@ -344,9 +352,15 @@ SceneObject* Scene::UiTapTarget(Vec2 c) const {
             auto* ownButton = o.GetComponent<UIButton>();
             auto* ownToggle = o.GetComponent<UIToggle>();
             auto* img = o.GetComponent<UIImage>();
+            // A scroll view's window takes what misses its controls, so nothing under the list reacts.
             const bool hit = (img && img->raycastTarget) || (ownButton && ownButton->interactable) ||
-                             (ownToggle && ownToggle->interactable);
+                             (ownToggle && ownToggle->interactable) || o.GetComponent<ScrollView>();
             if (!hit) continue;
+            // What a list has scrolled out of its window is out of reach as well as out of sight.
+            bool clipped = false;
+            for (const ScrollView* view = EnclosingScrollView(o); view && !clipped; view = EnclosingScrollView(view->gameObject()))
+                clipped = !view->InWindow(c);
+            if (clipped) continue;
             // A picture inside a control (a button's label or background) reaches that control.
             for (SceneObject* p = &o; p; p = p->Parent()) {
                 if (auto* b = p->GetComponent<UIButton>()) return b->interactable ? p : &o;
@@ -359,15 +373,24 @@ SceneObject* Scene::UiTapTarget(Vec2 c) const {
     return nullptr;
 }
 
+void Scene::PressControl(SceneObject& target) {
+    if (auto* b = target.GetComponent<UIButton>(); b && b->interactable) {
+        b->Click();
+    } else if (auto* t = target.GetComponent<UIToggle>(); t && t->interactable) {
+        t->Click();
+    }
+}
+
 std::string Scene::Tap(Vec2 referencePixel) {
     const Vec2 c = ReferenceToCanvas(referencePixel);
 
     if (SceneObject* target = UiTapTarget(c)) {
-        if (auto* b = target->GetComponent<UIButton>(); b && b->interactable) {
-            b->Click();
-        } else if (auto* t = target->GetComponent<UIToggle>(); t && t->interactable) {
-            t->Click();
-        }
+        // A mouse press on a control in a scrolling list clicks at the release, unless it drags the list.
+        ScrollView* view = tapsFromPress_ ? EnclosingScrollView(*target) : nullptr;
+        if (view)
+            view->HoldTap(*target);
+        else
+            PressControl(*target);
         return "ui:" + target->Name();
     }
 

@@ -172,6 +172,13 @@ struct PointerEvent {
     Vec2 reference;
 };
 
+// A turn of the mouse wheel over a point in reference pixels (top-left origin); `notches` > 0 is a
+// turn away from the player (to see what lies above), fractions for fine-grained wheels.
+struct WheelEvent {
+    Vec2 reference;
+    float notches = 0;
+};
+
 // The one scene: object tree, clock, routines, tweens, sorting layers, input and devices.
 //
 // Frame step: time advances → main-thread queue drained → taps and keys delivered → Start hooks →
@@ -242,12 +249,20 @@ public:
     }
     // The pointer events of the current frame step, in the order they came.
     const std::vector<PointerEvent>& PointerEvents() const { return pointerThisFrame_; }
+    void QueueWheel(WheelEvent e) {
+        pendingWheel_.push_back(e);
+        inputWaiting_ = true;
+    }
+    // The wheel's turns in the current frame step.
+    const std::vector<WheelEvent>& WheelEvents() const { return wheelThisFrame_; }
     // Delivers a tap now: UI controls first, then the topmost enabled tap area. Returns what took it
     // ("ui:<object name>", "area:<object name>" or "" when nothing did).
     std::string Tap(Vec2 referencePixel);
     // The UI object a tap at this canvas point (reference pixels, centre origin, y up) reaches: the
     // control it clicks, or the picture that takes it; nullptr when the tap falls through to the world.
     SceneObject* UiTapTarget(Vec2 canvasPoint) const;
+    // Clicks the button or toggle on the object, as a tap on it does; nothing for anything else.
+    static void PressControl(SceneObject& target);
     // Keys that went down in the current frame step ("space", "return", "escape", "1", "p", ...).
     bool KeyPressed(const std::string& key) const;
 
@@ -294,6 +309,9 @@ private:
     std::vector<std::string> keysThisFrame_;
     std::vector<PointerEvent> pendingPointer_;
     std::vector<PointerEvent> pointerThisFrame_;
+    std::vector<WheelEvent> pendingWheel_;
+    std::vector<WheelEvent> wheelThisFrame_;
+    bool tapsFromPress_ = false;  // the taps being delivered came with a mouse press, which may become a drag
     bool inputWaiting_ = false;  // queued taps or keys, or keys of this frame still to be cleared
     std::vector<Component*> stepComponents_;  // reused every step
     int steppedComponents_ = 0;  // live components whose needsSteps_ is set

@@ -2,6 +2,7 @@
 // The UI toolkit: a screen-space canvas of 480 x 854 reference pixels with images, texts, buttons and
 // toggles. UI objects live under an object carrying a Canvas; an object's local position is the
 // centre of its rectangle relative to its parent's centre, in reference pixels, y up.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,6 +46,61 @@ public:
     void Update() override { Arrange(); }
     void Arrange();
 };
+
+// A list that scrolls: the object's UIRect is a window onto `content` (a child of it), which moves
+// up and down inside. Nothing under the content is drawn or tapped outside the window, and a tap in
+// the window that misses the content's controls stops there. The mouse wheel and a drag over the
+// window scroll it; so do Page Up, Page Down, Home and End while nothing covers it. A press on a
+// control inside clicks it at the release, unless the press moved further than `dragThreshold`
+// first: then it was a drag of the list.
+class ScrollView : public Component {
+public:
+    SceneObject* content = nullptr;
+    UIRect* bar = nullptr;     // an optional thumb, a child of the window; shown while the content overflows
+    float wheelStep = 52;      // reference pixels per notch of the wheel
+    float dragThreshold = 8;   // reference pixels
+
+    // How far the content is scrolled from its rest (its place when the scene was built), in
+    // reference pixels; 0 shows its top.
+    float Offset() const { return offset_; }
+    // The furthest it scrolls: the content's bottom then sits as far above the window's bottom as
+    // its top sits below the window's top at rest; 0 when everything fits.
+    float MaxOffset() const;
+    void ScrollTo(float offset);  // clamped to [0, MaxOffset()]
+    void ScrollBy(float pixels) { ScrollTo(offset_ + pixels); }
+    // Scrolls as little as brings the rectangle (somewhere under the content) wholly into the
+    // window, `margin` reference pixels clear of its edges where the window is tall enough.
+    void ScrollIntoView(const UIRect& rect, float margin = 0);
+    // Whether a canvas point (reference pixels, centre origin, y up) falls inside the window.
+    bool InWindow(Vec2 canvasPoint) const;
+    // Whether a tap at this canvas point reaches the window or something in it: nothing covers it there.
+    bool OnTop(Vec2 canvasPoint) const;
+    // Keeps a control a mouse press reached, to be clicked when the press ends without a drag.
+    void HoldTap(SceneObject& control) {
+        held_ = &control;
+        heldFrame_ = scene().FrameCount();
+    }
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    void Place();
+    void Pointer();
+    bool StillInside(const SceneObject* control) const;
+
+    float offset_ = 0;
+    float restY_ = 0;  // the content's local y at offset 0
+    bool pressed_ = false;
+    bool dragging_ = false;
+    Vec2 pressAt_;  // reference pixels
+    float lastY_ = 0;
+    SceneObject* held_ = nullptr;
+    std::uint64_t heldFrame_ = 0;  // the frame step of the press that held it
+};
+
+// The nearest scroll view whose content holds the object (on one of its parents); nullptr when none.
+ScrollView* EnclosingScrollView(const SceneObject& obj);
 
 class UIImage : public Component {
 public:

@@ -162,6 +162,14 @@ bool Frontend::PumpEvents(engine::Scene& scene) {
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && window_)
                     pointer(engine::PointerEvent::Kind::Up, e.button.x, e.button.y);
                 break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which != SDL_TOUCH_MOUSEID && window_) {
+                    // Natural scrolling on some systems turns the wheel the other way.
+                    const float notches = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f);
+                    const auto at = toReference({static_cast<float>(e.wheel.mouseX), static_cast<float>(e.wheel.mouseY)});
+                    if (at && notches != 0) scene.QueueWheel({*at, notches});
+                }
+                break;
             case SDL_FINGERDOWN:
                 if (window_) {
                     int ww = 0, wh = 0;

@@ -162,6 +162,17 @@ void Renderer::ClearOutside(const SDL_Rect& c) {
         if (r.w > 0 && r.h > 0) SDL_RenderFillRect(renderer_, &r);
 }
 
+SDL_Rect Renderer::ClipOf(const engine::DrawItem& item, const SDL_Rect& content) const {
+    // The canvas's y grows upwards; the output's downwards.
+    const engine::Vec2 a = letterbox_.CanvasToPixels({item.clipMin.x, item.clipMax.y});
+    const engine::Vec2 b = letterbox_.CanvasToPixels({item.clipMax.x, item.clipMin.y});
+    const SDL_Rect window{static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+                          static_cast<int>(std::lround(b.x - a.x)), static_cast<int>(std::lround(b.y - a.y))};
+    SDL_Rect both{};
+    if (!SDL_IntersectRect(&window, &content, &both)) return SDL_Rect{0, 0, 0, 0};
+    return both;
+}
+
 void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     ++frame_;
     UpdateOutputSize();
@@ -182,7 +193,15 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
                              TintOf(item.color)});
     }
     images_.Prepare(requests_, frame_);
+    // Items of a scrolling list draw only inside its window; the clip changes only between lists.
+    SDL_Rect clip = content;
     for (const auto& item : items) {
+        const SDL_Rect wanted = item.clipped ? ClipOf(item, content) : content;
+        if (wanted.w <= 0 || wanted.h <= 0) continue;
+        if (!SDL_RectEquals(&wanted, &clip)) {
+            SDL_RenderSetClipRect(renderer_, &wanted);
+            clip = wanted;
+        }
         if (item.kind == engine::DrawItem::Kind::Text) {
             if (item.text) DrawText(item);
             continue;

@@ -47,6 +47,8 @@ private:
     void UpdateOutputSize();
     void DrawTexture(SDL_Texture* texture, const engine::Transform2D& canvasTransform, engine::Color tint);
     void ClearOutside(const SDL_Rect& content);
+    // An item's clip box in output pixels, within the canvas's own; empty when they do not meet.
+    SDL_Rect ClipOf(const engine::DrawItem& item, const SDL_Rect& content) const;
     void DrawBox(const engine::Transform2D& canvasTransform, engine::Color color);
     void DrawText(const engine::DrawItem& item);
     // The texture of a picture made while the game runs, made once and kept while it is drawn.

@@ -153,6 +153,21 @@ TEST_F(RenderTest, APictureMadeWhileRunningKeepsItsTransparency) {
     EXPECT_EQ(At({90, 0}), (Rgb{0, 0, 255}));
 }
 
+// A list's items draw only inside its window, whatever was drawn before or after them.
+TEST_F(RenderTest, AClippedItemDrawsOnlyInsideItsBox) {
+    Renderer& r = Make();
+    DrawItem inList = Sprite("art/white.svg", {0, 0}, 0, 200, {1, 0, 0, 1});
+    inList.clipped = true;
+    inList.clipMin = {-100, 0};
+    inList.clipMax = {40, 100};
+    r.Draw({inList, Sprite("art/white.svg", {0, -150}, 0, 40, {0, 0, 1, 1})});
+    EXPECT_EQ(At({-90, 90}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({30, 10}), (Rgb{255, 0, 0}));
+    EXPECT_EQ(At({50, 50}), (Rgb{0, 0, 0}));   // right of the box
+    EXPECT_EQ(At({0, -10}), (Rgb{0, 0, 0}));   // below it
+    EXPECT_EQ(At({0, -150}), (Rgb{0, 0, 255}));  // an item after the list draws everywhere again
+}
+
 TEST_F(RenderTest, AMovingTintIsDrawnAsItIsEachFrame) {
     Renderer& r = Make();
     // A colour tween: the tint baked into the art at rest must not linger while it changes.

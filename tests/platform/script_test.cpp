@@ -36,6 +36,7 @@ TEST(ScriptParse, GoodLines) {
         {"tap 240 700.5", K::TapPoint, "", 0, {240, 700.5f}},
         {"tap Dice1 2", K::TapName, "Dice1 2"},
         {"key Space", K::Key, "space"},
+        {"wheel 240 500 -2.5", K::Wheel, "", -2.5, {240, 500}},
         {"roll 6", K::Roll, ""},
         {"roll  1 ", K::Roll, ""},
         {"speed 8", K::Speed, "", 8},
@@ -72,6 +73,7 @@ TEST(ScriptParse, BlankAndCommentLinesAreNoSteps) {
 }
 
 constexpr const char* kWaitError = "wait needs a number of seconds from 0 to 86400 (a day)";
+constexpr const char* kWheelError = "wheel needs X Y in reference pixels and a number of notches from -100 to 100";
 
 TEST(ScriptParse, BadLines) {
     const std::pair<const char*, const char*> cases[] = {
@@ -112,6 +114,9 @@ TEST(ScriptParse, BadLines) {
         {"drag 1 2 3 4 5", "drag needs X1 Y1 X2 Y2 in reference pixels"},
         {"drag a 2 3 4", "drag needs X1 Y1 X2 Y2 in reference pixels"},
         {"drag 1 2 3 inf", "drag needs X1 Y1 X2 Y2 in reference pixels"},
+        {"wheel 1 2", kWheelError},
+        {"wheel 1 2 up", kWheelError},
+        {"wheel 1 2 101", kWheelError},
     };
     for (const auto& [line, message] : cases) {
         std::string error;
