@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_speed.hpp"
@@ -12,6 +13,8 @@
 
 namespace ludo::app {
 
+using namespace canvas;
+
 namespace {
 
 using engine::Color;
@@ -19,43 +22,12 @@ using engine::Scene;
 using engine::SceneObject;
 using engine::Vec2;
 
-Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
-
-const Color kInkLight = Hex(0x37474F);
-const Color kPanelDark = Hex(0x37474F);
 const Color kFocusBright = Hex(0x1565C0);  // a strong blue, apart from every seat colour and the gold ring
 const Color kFocusDark = Hex(0xFFFFFF);
 
-SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
-    SceneObject& o = s.CreateObject(name, parent);
-    o.localPosition = {pos.x, pos.y, 0};
-    o.AddComponent<engine::UIRect>().size = size;
-    return o;
-}
-
-engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                       const std::string& file, bool takesTaps = false) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& img = o.AddComponent<engine::UIImage>();
-    img.sprite = {"art/" + file, size};
-    img.raycastTarget = takesTaps;
-    return img;
-}
-
-engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                     const std::string& text, float fontSize, Color color, bool bold = false) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& t = o.AddComponent<engine::UIText>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-// A pill button with a word on it.
-engine::UIButton& WordButton(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos,
-                             const std::string& word, Color color) {
+// A pill button with a large word on it, for the leave question.
+engine::UIButton& QuestionButton(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos,
+                                 const std::string& word, Color color) {
     engine::UIImage& img = Image(s, name, parent, pos, {150, 54}, "button.svg", true);
     img.color = color;
     Text(s, "Word", &img.gameObject(), {0, 3}, {140, 34}, word, 24, Hex(0xFFFFFF), true);
@@ -113,9 +85,9 @@ DesktopControls BuildDesktopControls(Scene& scene, BoardObjects& board, GameUI& 
     engine::UIText& ask = Text(scene, "Question", &question, {0, 48}, {340, 44}, "Leave the game?", 30, kInkLight, true);
     look.texts.push_back(&ask);
     // Leave presses Home, whose click is the sound; Stay plays its own.
-    engine::UIButton& leaveButton = WordButton(scene, "LeaveButton", &question, {-86, -36}, "Leave", Hex(0xE53935));
+    engine::UIButton& leaveButton = QuestionButton(scene, "LeaveButton", &question, {-86, -36}, "Leave", Hex(0xE53935));
     leaveButton.onClick.push_back([&leave] { leave.OnClickLeave(); });
-    engine::UIButton& stay = WordButton(scene, "StayButton", &question, {86, -36}, "Stay", Hex(0x43A047));
+    engine::UIButton& stay = QuestionButton(scene, "StayButton", &question, {86, -36}, "Stay", Hex(0x43A047));
     stay.onClick.push_back([audio] { audio->ButtonClicked(); });
     stay.onClick.push_back([&leave] { leave.OnClickStay(); });
     leave.stayButton = &stay;

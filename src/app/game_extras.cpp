@@ -1,5 +1,6 @@
 #include "app/game_extras.hpp"
 
+#include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 
 #include <string>
@@ -19,56 +20,14 @@
 
 namespace ludo::app {
 
+using namespace canvas;
+
 namespace {
 
 using engine::Color;
 using engine::Scene;
 using engine::SceneObject;
 using engine::Vec2;
-
-Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
-
-// The screens' own colours (as on the game-over screen).
-const Color kInkLight = Hex(0x37474F);
-const Color kInkDark = Hex(0xECEFF1);
-const Color kPanelDark = Hex(0x37474F);
-
-SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
-    SceneObject& o = s.CreateObject(name, parent);
-    o.localPosition = {pos.x, pos.y, 0};
-    o.AddComponent<engine::UIRect>().size = size;
-    return o;
-}
-
-engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                       const std::string& file, bool takesTaps = false) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& img = o.AddComponent<engine::UIImage>();
-    img.sprite = {"art/" + file, size};
-    img.raycastTarget = takesTaps;
-    return img;
-}
-
-engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                     const std::string& text, float fontSize, bool bold = false,
-                     engine::UIText::Align align = engine::UIText::Align::Center) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& t = o.AddComponent<engine::UIText>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = kInkLight;
-    t.bold = bold;
-    t.align = align;
-    return t;
-}
-
-engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, float size,
-                         const std::string& file, AudioFX* audio) {
-    engine::UIImage& img = Image(s, name, parent, pos, {size, size}, file, true);
-    auto& b = img.gameObject().AddComponent<engine::UIButton>();
-    b.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
-    return b;
-}
 
 // Columns of a dice table, in canvas pixels from the panel's centre.
 constexpr float kFaceX0 = -58, kFaceDX = 41, kSumX = 200;

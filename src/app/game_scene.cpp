@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/canvas_parts.hpp"
 #include "app/commands.hpp"
 #include "app/services_scene.hpp"
 #include "app/desktop_controls.hpp"
@@ -18,6 +19,8 @@
 
 namespace ludo::app {
 
+using namespace canvas;
+
 namespace {
 
 using engine::Color;
@@ -25,53 +28,10 @@ using engine::Scene;
 using engine::SceneObject;
 using engine::Vec2;
 
-Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
-
-const Color kInkLight = Hex(0x37474F);  // captions on the Bright theme
-const Color kInkDark = Hex(0xECEFF1);   // captions on the Dark theme
 const Color kBackgroundBright = Hex(0xF3F6F9);
 const Color kBackgroundDark = Hex(0x263238);
-const Color kPanelDark = Hex(0x37474F);
 
 engine::Sprite Art(const std::string& file, Vec2 size) { return {"art/" + file, size}; }
-
-SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
-    SceneObject& o = s.CreateObject(name, parent);
-    o.localPosition = {pos.x, pos.y, 0};
-    o.AddComponent<engine::UIRect>().size = size;
-    return o;
-}
-
-// A picture that lets taps through to the control it decorates.
-engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                       const std::string& file) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& img = o.AddComponent<engine::UIImage>();
-    img.sprite = Art(file, size);
-    img.raycastTarget = false;
-    return img;
-}
-
-engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                     const std::string& text, float fontSize, Color color, bool bold = false) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& t = o.AddComponent<engine::UIText>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = color;
-    t.bold = bold;
-    return t;
-}
-
-// A round picture button that plays the click cue.
-engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, float size,
-                         const std::string& file, AudioFX* audio) {
-    engine::UIImage& img = Image(s, name, parent, pos, {size, size}, file);
-    img.raycastTarget = true;
-    auto& b = img.gameObject().AddComponent<engine::UIButton>();
-    b.onClick.push_back([audio] { audio->ButtonClicked(); });
-    return b;
-}
 
 struct ToggleParts {
     engine::UIToggle* toggle;

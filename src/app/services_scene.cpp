@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/canvas_parts.hpp"
 #include "engine/image_codec.hpp"
 #include "engine/ui.hpp"
 #include "online/ad_manager.hpp"
@@ -14,6 +15,8 @@
 
 namespace ludo::app {
 
+using namespace canvas;
+
 namespace {
 
 using engine::Color;
@@ -21,65 +24,10 @@ using engine::Scene;
 using engine::SceneObject;
 using engine::Vec2;
 
-Color Hex(unsigned rgb) { return Color::FromHex((rgb << 8) | 0xFFu); }
-
-// The screens' own colours (as on the game-over screen), and the cards of the list.
-const Color kInkLight = Hex(0x37474F);
-const Color kInkDark = Hex(0xECEFF1);
-const Color kPanelDark = Hex(0x37474F);
-const Color kCardDark = Hex(0x455A64);
+const Color kCardDark = Hex(0x455A64);  // the cards of the list on the Dark theme
 const Color kGreen = Hex(0x43C44A);
 const Color kGrey = Hex(0x90A4AE);
 const Color kShade{0, 0, 0, 0.55f};
-
-SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
-    SceneObject& o = s.CreateObject(name, parent);
-    o.localPosition = {pos.x, pos.y, 0};
-    o.AddComponent<engine::UIRect>().size = size;
-    return o;
-}
-
-engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                       const std::string& file, bool takesTaps = false) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& img = o.AddComponent<engine::UIImage>();
-    img.sprite = {"art/" + file, size};
-    img.raycastTarget = takesTaps;
-    return img;
-}
-
-engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                     const std::string& text, float fontSize, bool bold = false,
-                     engine::UIText::Align align = engine::UIText::Align::Center) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& t = o.AddComponent<engine::UIText>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = kInkLight;
-    t.bold = bold;
-    t.align = align;
-    return t;
-}
-
-engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                         const std::string& file, AudioFX* audio) {
-    engine::UIImage& img = Image(s, name, parent, pos, size, file, true);
-    auto& b = img.gameObject().AddComponent<engine::UIButton>();
-    b.onClick.push_back([audio] {
-        if (audio) audio->ButtonClicked();
-    });
-    return b;
-}
-
-// A pill button with a white bold word on it.
-engine::UIButton& WordButton(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                             const std::string& word, Color color, AudioFX* audio) {
-    engine::UIButton& b = Button(s, name, parent, pos, size, "button.svg", audio);
-    b.gameObject().GetComponent<engine::UIImage>()->color = color;
-    Text(s, "Label", &b.gameObject(), {0, 3}, {size.x - 16, size.y - 12}, word, size.y * 0.42f, true).color =
-        Color{1, 1, 1, 1};
-    return b;
-}
 
 // A full-screen shade that takes every tap, so that nothing under a dialog reacts. It is one white
 // pixel stretched and tinted: a picture of the screen's size would cost megabytes for a flat colour.
