@@ -85,21 +85,4 @@ public:
 inline constexpr const char* kTestBannerUnit = "ca-app-pub-3940256099942544/2934735716";
 inline constexpr const char* kTestInterstitialUnit = "ca-app-pub-3940256099942544/4411468910";
 
-// The stand-in the advertising manager used before the network client; goes once it moves over.
-class IAdClient {
-public:
-    virtual ~IAdClient() = default;
-    // Shows the loaded interstitial, if one is ready; false when none is.
-    virtual bool ShowInterstitial() = 0;
-};
-
-class RecordingAds : public IAdClient {
-public:
-    bool ShowInterstitial() override {
-        ++interstitialsShown;
-        return true;
-    }
-    int interstitialsShown = 0;
-};
-
 }  // namespace ludo
