@@ -31,7 +31,8 @@ int ApplySixRules(State& s, int seat, int drawn) {
         s.rollAgain = false;
         return face;
     }
-    ++s.sixes;
+    // Only up to three does the count matter; it stops at the most the state holds.
+    if (s.sixes < kMostSixes) ++s.sixes;
     if (s.sixes < 3) {
         s.rollAgain = true;
         return face;

@@ -41,6 +41,7 @@ inline constexpr int kPathLength = 57;  // path indices 0 (start cell) to 56 (de
 inline constexpr int kDestination = 56;
 inline constexpr int kAtHome = -1;
 inline constexpr int kMaxCells = 128;  // global indices 0..127
+inline constexpr int kMostSixes = 32767;  // the sixes counted in a row stop here
 
 // How many bits of a mask are set (without relying on a popcount instruction).
 constexpr int CountPieces(std::uint16_t m) {

@@ -88,7 +88,7 @@ std::optional<State> FromJson(const Json& j, std::string& why) {
     State s = NewGame(Board{}, 0);
     int seats = 0, turn = 0, face = 0, sixes = 0;
     if (!ReadInt(j, "seats", 2, kMaxSeats, seats, why) || !ReadInt(j, "turn", 0, seats - 1, turn, why) ||
-        !ReadInt(j, "face", 0, 6, face, why) || !ReadInt(j, "sixes", 0, 30000, sixes, why))
+        !ReadInt(j, "face", 0, 6, face, why) || !ReadInt(j, "sixes", 0, kMostSixes, sixes, why))
         return std::nullopt;
     const auto again = j.find("rollAgain");
     if (again == j.end() || !again->is_boolean()) {

@@ -93,9 +93,7 @@ std::optional<SavedGame> SavedGame::FromText(std::string_view text, std::string_
         why = "the board does not belong to this game";
         return std::nullopt;
     }
-    g.state = *s;
-    // Seats the game does not have keep their pieces at home, as in a new game.
-    for (int seat = g.state.seats; seat < rules::kMaxSeats; ++seat) g.state.index[seat].fill(rules::kAtHome);
+    g.state = *s;  // the seats the game does not have are as in a new game
     return g;
 }
 

@@ -344,31 +344,57 @@ void PlayGames(int seats, int games, std::uint64_t seed, Visit&& visit) {
     }
 }
 
+// For every seat count, from a new game and from states of seeded games: the seats a game does
+// not have read back as a new game has them.
 TEST(CoreJson, AStateReadBackPlaysOnExactlyLikeTheOriginal) {
-    int checked = 0;
-    PlayGames(4, 3, 77, [&](int game, const State& s, const rules::RollRecord&) {
-        if (checked > game * 10 + 10) return true;
+    for (int seats = 2; seats <= 4; ++seats) {
+        SCOPED_TRACE(seats);
         std::string why;
-        const nlohmann::json j = nlohmann::json::parse(rules::ToJson(s).dump());
-        const std::optional<State> back = rules::FromJson(j, why);
-        EXPECT_TRUE(back.has_value()) << why;
-        if (!back) return false;
-        EXPECT_EQ(*back, s);
-        // Both play on with the same numbers to the same end.
-        State a = s, b = *back;
-        engine::SeededRandom ra(checked), rb(checked);
-        auto da = [&](int lo, int hi) { return ra.Uniform(lo, hi); };
-        auto db = [&](int lo, int hi) { return rb.Uniform(lo, hi); };
-        auto bot = [](const State& st, int seat, int face, std::uint8_t) { return rules::BotChoice(st, seat, face); };
-        while (!rules::IsGameOver(a)) {
-            rules::PlayRoll(a, da, bot);
-            rules::PlayRoll(b, db, bot);
-        }
-        EXPECT_EQ(a, b);
-        ++checked;
-        return true;
-    });
-    EXPECT_GE(checked, 30);
+        const State fresh = rules::NewGame(ShippedBoard(seats), seats);
+        const std::optional<State> freshBack = rules::FromJson(nlohmann::json::parse(rules::ToJson(fresh).dump()), why);
+        ASSERT_TRUE(freshBack.has_value()) << why;
+        EXPECT_EQ(*freshBack, fresh);
+        int checked = 0;
+        PlayGames(seats, 3, 77, [&](int game, const State& s, const rules::RollRecord&) {
+            if (checked > game * 10 + 10) return true;
+            const nlohmann::json j = nlohmann::json::parse(rules::ToJson(s).dump());
+            const std::optional<State> back = rules::FromJson(j, why);
+            EXPECT_TRUE(back.has_value()) << why;
+            if (!back) return false;
+            EXPECT_EQ(*back, s);
+            // Both play on with the same numbers to the same end.
+            State a = s, b = *back;
+            engine::SeededRandom ra(checked), rb(checked);
+            auto da = [&](int lo, int hi) { return ra.Uniform(lo, hi); };
+            auto db = [&](int lo, int hi) { return rb.Uniform(lo, hi); };
+            auto bot = [](const State& st, int seat, int face, std::uint8_t) { return rules::BotChoice(st, seat, face); };
+            while (!rules::IsGameOver(a)) {
+                rules::PlayRoll(a, da, bot);
+                rules::PlayRoll(b, db, bot);
+            }
+            EXPECT_EQ(a, b);
+            ++checked;
+            return true;
+        });
+        EXPECT_GE(checked, 30);
+    }
+}
+
+// The sixes in a row stop counting at the most a state holds, so a game read back with that many
+// still reads back after its next six.
+TEST(CoreJson, TheMostSixesAStateHoldsPlayOnAndReadBack) {
+    State s = With(2, {{-1, -1, -1, -1}, {-1, -1, -1, -1}});
+    s.sixes = rules::kMostSixes;
+    s.rollAgain = true;
+    std::string why;
+    std::optional<State> read = rules::FromJson(rules::ToJson(s), why);
+    ASSERT_TRUE(read.has_value()) << why;
+    Queue dice{{6, 3}};  // every piece at home: a six, then the no-six of a third one
+    EXPECT_EQ(rules::Roll(*read, 0, dice).face, 3);
+    EXPECT_EQ(read->sixes, rules::kMostSixes);
+    const std::optional<State> again = rules::FromJson(rules::ToJson(*read), why);
+    ASSERT_TRUE(again.has_value()) << why;
+    EXPECT_EQ(*again, *read);
 }
 
 struct BadStateCase {
