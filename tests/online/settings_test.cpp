@@ -65,7 +65,7 @@ TEST_F(SettingsTest, OtherArgumentsAreLeftAndAMissingValueIsAnError) {
 // A bad settings file never stops the game: each problem is one log line and the rest is used.
 TEST_F(SettingsTest, BadFilesGiveALogLineAndTheDefaults) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* logged;
         const char* databaseUrl;
     } cases[] = {
@@ -75,6 +75,9 @@ TEST_F(SettingsTest, BadFilesGiveALogLineAndTheDefaults) {
         {R"({"database-url":5,"ads-url":"http://a/"})", "\"database-url\" needs a text value", ""},
         {R"({"databse-url":"http://a/","database-url":"http://b/"})", "unknown key \"databse-url\"", "http://b/"},
         {R"({"backend-folder":""})", "\"backend-folder\" is empty", ""},
+        // What follows a NUL byte counts: the file is refused, not read up to it.
+        {std::string("{\"database-url\":\"http://a/\"}\0{\"ads-url\":5}", 42),
+         "is not JSON (a NUL byte at byte 28)", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -46,11 +46,19 @@ void ReadFile(ServicesSettings& s, const std::filesystem::path& configFolder) {
         Problem(s, "Could not read " + file.string() + "; the services keep their default settings");
         return;
     }
+    auto notJson = [&](const std::string& why) {
+        Problem(s, file.string() + " is not JSON (" + why + "); the services keep their default settings");
+    };
+    // The JSON library stops at a NUL byte as at the end of the text: what follows must not be ignored.
+    if (const auto nul = text->find('\0'); nul != std::string::npos) {
+        notJson("a NUL byte at byte " + std::to_string(nul));
+        return;
+    }
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(*text);
     } catch (const std::exception& e) {
-        Problem(s, file.string() + " is not JSON (" + e.what() + "); the services keep their default settings");
+        notJson(e.what());
         return;
     }
     if (!j.is_object()) {
