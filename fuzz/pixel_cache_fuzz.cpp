@@ -1,6 +1,6 @@
 // Kept pictures (the entries in the data folder's pictures/): any bytes as an entry, asked for at
 // the size its header claims and at another. A damaged entry is a miss, never a crash or a huge
-// allocation; the picture rasterised again is kept in its place and then read back pixel for pixel.
+// allocation; the picture rasterised again is kept in its place and read back pixel for pixel.
 #include <SDL.h>
 #include <unistd.h>
 
@@ -70,20 +70,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(&h, data + 12, 4);
         if (w >= 1 && h >= 1 && w <= 256 && h <= 256) claimed = {static_cast<int>(w), static_cast<int>(h)};
     }
+    // Writing an entry waits for the disk, so one input in 64 also checks that a miss is kept
+    // again in its place and read back.
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 0x100000001b3ull;
+    bool rewrite = hash % 64 == 0;
     for (const PixelSize asked : {claimed, PixelSize{claimed.h + 1, claimed.w}}) {
         // The harness's own scratch file, not a file of the game.
         std::ofstream(folder / key, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        SDL_Surface* again = Rasterised(asked);
         {
             PixelCache cache(folder);
             if (SDL_Surface* kept = cache.Load(key, asked)) {
                 if (kept->w != asked.w || kept->h != asked.h || kept->format->format != SDL_PIXELFORMAT_ARGB8888)
                     std::abort();
                 SDL_FreeSurface(kept);
-                SDL_FreeSurface(again);
                 continue;
             }
+            if (!rewrite) continue;
+            rewrite = false;
+        }
+        SDL_Surface* again = Rasterised(asked);
+        {
+            PixelCache cache(folder);
             cache.Keep(key, again);
             cache.WriteKept();
         }  // waits for the write
