@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
-#include "app/command_flags.hpp"
+#include "app/flags.hpp"
 #include "app/script.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"

@@ -200,38 +200,40 @@ int RunSimulate(const std::vector<std::string>& args) {
     std::uint64_t games = 1000, players = 4, seed = 1;
     std::uint64_t jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string tracePath;
-    bool scene = false, traced = false;
+    bool scene = false;
     // Mixed bot levels and the dice report are played on the rules core alone.
     std::optional<std::vector<BotLevel>> bots;
-    bool diceReport = false, playersGiven = false;
-    FlagReader flags(args);
-    while (flags.Next()) {
-        if (flags.Is("--games")) {
-            flags.Number(1, 100'000'000, games);
-        } else if (flags.Is("--players")) {
-            playersGiven = flags.Number(2, 4, players);
-        } else if (flags.Is("--bots")) {
-            std::string text;
-            if (flags.Text(text) && !(bots = ParseBots(text)))
-                flags.Refuse("--bots \"" + text + "\" is not two to four of easy, normal and hard, joined by commas");
-        } else if (flags.Is("--dice-report")) {
-            diceReport = true;
-        } else if (flags.Is("--seed")) {
-            flags.Number(0, UINT64_MAX, seed);
-        } else if (flags.Is("--jobs")) {
-            flags.Number(1, 1024, jobs);
-        } else if (flags.Is("--trace")) {
-            traced = flags.Text(tracePath);
-        } else if (flags.Is("--scene")) {
-            scene = true;
-        } else {
-            flags.Unknown();
-        }
-    }
-    if (!flags.Error().empty()) {
+    bool diceReport = false;
+    Flags flags;
+    auto whole = [&flags](const char* name, std::uint64_t& out, std::uint64_t lo, std::uint64_t hi) {
+        flags.Value(name, [name, &out, lo, hi](const std::string& v) {
+            std::string error;
+            if (const auto n = ParseWholeNumber(name, v, lo, hi, error)) out = *n;
+            return error;
+        });
+    };
+    whole("--games", games, 1, 100'000'000);
+    whole("--players", players, 2, 4);
+    whole("--seed", seed, 0, UINT64_MAX);
+    whole("--jobs", jobs, 1, 1024);
+    flags.Value("--bots", [&bots](const std::string& v) {
+        if (v.empty()) return std::string("--bots needs a value, not an empty text");
+        if (!(bots = ParseBots(v)))
+            return "--bots " + QuotedValue(v) + " is not two to four of easy, normal and hard, joined by commas";
+        return std::string();
+    });
+    flags.Value("--trace", [&tracePath](const std::string& v) {
+        if (v.empty()) return std::string("--trace needs a value, not an empty text");
+        tracePath = v;
+        return std::string();
+    });
+    flags.Switch("--dice-report", diceReport);
+    flags.Switch("--scene", scene);
+    if (!flags.Parse(args)) {
         std::fprintf(stderr, "ludo simulate: %s\nusage: ludo %s\n", flags.Error().c_str(), kUsage);
         return 2;
     }
+    const bool traced = flags.Seen("--trace"), playersGiven = flags.Seen("--players");
     const int seats = static_cast<int>(players);
 
     engine::MemoryResources resources;

@@ -6,6 +6,7 @@
 
 #include "app/analytics_tool.hpp"
 #include "app/commands.hpp"
+#include "app/flags.hpp"
 #include "app/tools.hpp"
 #include "tools/position_data.hpp"
 
@@ -32,16 +33,10 @@ void PrintList(std::FILE* out) {
 }
 
 int MakePositions(const Args& args) {
-    std::string out;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--out" && i + 1 < args.size()) {
-            out = args[++i];
-        } else {
-            out.clear();
-            break;
-        }
-    }
-    if (out.empty()) {
+    std::filesystem::path out;
+    Flags flags;
+    flags.Path("--out", out);
+    if (!flags.Parse(args) || out.empty()) {
         std::fprintf(stderr, "usage: ludo tool make-positions --out DIR\n");
         return 2;
     }
@@ -87,24 +82,14 @@ std::vector<Tool> Tools() {
     return sorted;
 }
 
-bool TakeSceneToolOption(const Args& args, size_t& i, Args& out, std::string& error) {
-    const std::string& a = args[i];
-    if (a == "--headless") {
-        out.push_back(a);
-        ++i;
-        return true;
-    }
-    if (a == "--script" || a == "--shots") {
-        if (i + 1 >= args.size()) {
-            error = a + " needs a value";
-            return true;
-        }
-        out.push_back(a);
-        out.push_back(args[i + 1]);
-        i += 2;
-        return true;
-    }
-    return false;
+void AddSceneToolOptions(Flags& flags, Args& out) {
+    flags.Switch("--headless", [&out] { out.push_back("--headless"); });
+    for (const char* name : {"--script", "--shots"})
+        flags.Value(name, [&out, name](const std::string& v) {
+            out.push_back(name);
+            out.push_back(v);
+            return std::string();
+        });
 }
 
 }  // namespace ludo::app

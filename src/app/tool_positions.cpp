@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/flags.hpp"
 #include "app/tools.hpp"
 #include "board/prefabs.hpp"
 #include "board_data/positions.hpp"
@@ -178,37 +179,25 @@ bool ParseOptions(const Args& args, Options& o, std::string& error) {
         error = "\"" + o.name + "\" is not a file name (letters, digits, '.', '_' and '-' only)";
         return false;
     }
-    while (i < args.size()) {
-        if (TakeSceneToolOption(args, i, o.sceneArgs, error)) {
-            if (!error.empty()) return false;
-            continue;
-        }
-        const std::string& a = args[i];
-        if ((a == "--dir" || a == "--theme") && i + 1 >= args.size()) {
-            error = a + " needs a value";
-            return false;
-        }
-        if (a == "--dir") {
-            o.dir = args[i + 1];
-            if (o.dir.empty()) {
-                error = "--dir needs a folder, not \"\"";
-                return false;
-            }
-        } else if (a == "--theme") {
-            const std::string& v = args[i + 1];
-            if (v == "bright" || v == "Bright")
-                o.theme = GameTheme::Bright;
-            else if (v == "dark" || v == "Dark")
-                o.theme = GameTheme::Dark;
-            else {
-                error = "--theme needs bright or dark, not \"" + v + "\"";
-                return false;
-            }
-        } else {
-            error = "unknown option " + a;
-            return false;
-        }
-        i += 2;
+    Flags flags(Flags::Unknown::Plain);
+    AddSceneToolOptions(flags, o.sceneArgs);
+    flags.Value("--dir", [&o](const std::string& v) {
+        if (v.empty()) return std::string("--dir needs a folder, not \"\"");
+        o.dir = v;
+        return std::string();
+    });
+    flags.Value("--theme", [&o](const std::string& v) {
+        if (v == "bright" || v == "Bright")
+            o.theme = GameTheme::Bright;
+        else if (v == "dark" || v == "Dark")
+            o.theme = GameTheme::Dark;
+        else
+            return "--theme needs bright or dark, not " + QuotedValue(v);
+        return std::string();
+    });
+    if (!flags.Parse(Args(args.begin() + static_cast<long>(i), args.end()))) {
+        error = flags.Error();
+        return false;
     }
     return true;
 }

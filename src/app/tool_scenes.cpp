@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/flags.hpp"
 #include "app/tools.hpp"
 #include "board/prefabs.hpp"
 #include "engine/devices.hpp"
@@ -30,19 +31,6 @@ int Refuse(const std::string& tool, const std::string& message) {
     return 2;
 }
 
-// A whole number from `lo` to `hi`, all of the text.
-bool WholeNumber(const std::string& text, int lo, int hi, int& out) {
-    if (text.empty() || text.size() > 9) return false;
-    int value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
-    }
-    if (value < lo || value > hi) return false;
-    out = value;
-    return true;
-}
-
 bool ThemeFrom(const std::string& text, GameTheme& out) {
     if (text == "bright" || text == "Bright") {
         out = GameTheme::Bright;
@@ -55,35 +43,13 @@ bool ThemeFrom(const std::string& text, GameTheme& out) {
     return false;
 }
 
-// Tool options: the scene options pass through to the run, the rest is the tool's. `take` takes
-// args[i] (moving i) or returns false for an option it does not know; it sets `error` for a bad value.
-template <typename Take>
-bool ParseToolArgs(const Args& args, Args& sceneArgs, std::string& error, Take take) {
-    for (size_t i = 0; i < args.size();) {
-        if (TakeSceneToolOption(args, i, sceneArgs, error)) {
-            if (!error.empty()) return false;
-            continue;
-        }
-        if (!take(i)) {
-            if (error.empty()) error = "unknown option " + args[i];
-            return false;
-        }
-        if (!error.empty()) return false;
-    }
-    return true;
-}
-
-// The value after args[i], moving i past both; sets `error` when there is none.
-bool Value(const Args& args, size_t& i, std::string& out, std::string& error) {
-    if (i + 1 >= args.size()) {
-        error = args[i] + " needs a value";
-        ++i;
-        return true;
-    }
-    out = args[i + 1];
-    i += 2;
-    return true;
-}
+// A tool's flags, with the scene options, which pass on to the run.
+struct ToolFlags {
+    Args sceneArgs;
+    Flags flags{Flags::Unknown::Plain};
+    ToolFlags() { AddSceneToolOptions(flags, sceneArgs); }
+    ToolFlags(const ToolFlags&) = delete;  // the flags keep a reference to sceneArgs
+};
 
 engine::SceneObject& Caption(engine::Scene& scene, engine::SceneObject& canvas, const std::string& name,
                              const std::string& text, float y, float size) {
@@ -114,23 +80,18 @@ std::vector<std::string> ToolLayers() {
 int RunGrid(const Args& args) {
     int size = 15;
     GameTheme theme = GameTheme::Bright;
-    Args sceneArgs;
-    std::string error;
-    const bool ok = ParseToolArgs(args, sceneArgs, error, [&](size_t& i) {
-        std::string v;
-        if (args[i] == "--size") {
-            Value(args, i, v, error);
-            if (error.empty() && !WholeNumber(v, 1, 41, size)) error = "--size needs a whole number from 1 to 41, not \"" + v + "\"";
-            return true;
-        }
-        if (args[i] == "--theme") {
-            Value(args, i, v, error);
-            if (error.empty() && !ThemeFrom(v, theme)) error = "--theme needs bright or dark, not \"" + v + "\"";
-            return true;
-        }
-        return false;
+    ToolFlags tool;
+    tool.flags.Value("--size", [&size](const std::string& v) {
+        std::string error;
+        const auto n = ParseWholeNumber("--size", v, 1, 41, error);
+        if (!n) return "--size needs a whole number from 1 to 41, not " + QuotedValue(v);
+        size = static_cast<int>(*n);
+        return std::string();
     });
-    if (!ok) return Refuse("grid", error);
+    tool.flags.Value("--theme", [&theme](const std::string& v) {
+        return ThemeFrom(v, theme) ? std::string() : "--theme needs bright or dark, not " + QuotedValue(v);
+    });
+    if (!tool.flags.Parse(args)) return Refuse("grid", tool.flags.Error());
 
     SceneRun run;
     run.name = "grid";
@@ -145,7 +106,7 @@ int RunGrid(const Args& args) {
         const std::string n = std::to_string(size);
         Caption(scene, canvas, "Title", "Grid of " + n + " x " + n + " cells, 0.36 board units apart", 385, 16);
     };
-    return RunScene(sceneArgs, run);
+    return RunScene(tool.sceneArgs, run);
 }
 
 ToolRegistration grid{{"grid", "the board picture under a numbered grid of cells 0.36 apart",
@@ -176,20 +137,14 @@ public:
 
 int RunTweenBench(const Args& args) {
     engine::Ease ease = engine::Ease::Linear;
-    Args sceneArgs;
-    std::string error;
-    const bool ok = ParseToolArgs(args, sceneArgs, error, [&](size_t& i) {
-        if (args[i] != "--ease") return false;
-        std::string v;
-        Value(args, i, v, error);
-        if (!error.empty()) return true;
-        if (auto found = engine::EaseFromName(v))
-            ease = *found;
-        else
-            error = "--ease: no ease named \"" + v + "\"; the eases are " + EaseList();
-        return true;
+    ToolFlags tool;
+    tool.flags.Value("--ease", [&ease](const std::string& v) {
+        const auto found = engine::EaseFromName(v);
+        if (!found) return "--ease: no ease named " + QuotedValue(v) + "; the eases are " + EaseList();
+        ease = *found;
+        return std::string();
     });
-    if (!ok) return Refuse("tween-bench", error);
+    if (!tool.flags.Parse(args)) return Refuse("tween-bench", tool.flags.Error());
 
     SceneRun run;
     run.name = "tween-bench";
@@ -215,7 +170,7 @@ int RunTweenBench(const Args& args) {
         follow.text = caption.GetComponent<engine::UIText>();
         follow.Update();
     };
-    return RunScene(sceneArgs, run);
+    return RunScene(tool.sceneArgs, run);
 }
 
 ToolRegistration tweenBench{
@@ -228,15 +183,14 @@ ToolRegistration tweenBench{
 // ---- path-check ------------------------------------------------------------------------------
 
 int RunPathCheck(const Args& args) {
-    Args sceneArgs;
-    std::string error;
-    if (!ParseToolArgs(args, sceneArgs, error, [](size_t&) { return false; })) return Refuse("path-check", error);
+    ToolFlags tool;
+    if (!tool.flags.Parse(args)) return Refuse("path-check", tool.flags.Error());
     SceneRun run;
     run.name = "path-check";
     run.build = [](engine::Scene& scene) {
         if (SceneBuilder build = FindScene("path-check")) build(scene);
     };
-    return RunScene(sceneArgs, run);
+    return RunScene(tool.sceneArgs, run);
 }
 
 ToolRegistration pathCheck{{"path-check", "a piece on every cell of corner 1's path, to check that each sits on its cell",

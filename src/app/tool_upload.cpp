@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
+#include "app/flags.hpp"
 #include "app/tools.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
@@ -66,28 +67,28 @@ std::string Where(const std::string& address) {
 }
 
 int RunUpload(const Args& args) {
-    std::string file;
     // Headless always: the upload is a command for a terminal. The service flags go on to the run,
     // which reads the settings from them and from services.json as the game does.
     Args sceneArgs{"--headless"};
-    ServicesFlags flags;
+    ServicesFlags services;
+    Args rest;
     std::string error;
     for (size_t i = 0; i < args.size();) {
         const size_t at = i;
-        if (TakeSceneToolOption(args, i, sceneArgs, error)) {
-            if (!error.empty()) return Refuse(error);
-            continue;
-        }
-        if (TakeServicesFlag(args, i, flags, error)) {
+        if (TakeServicesFlag(args, i, services, error)) {
             if (!error.empty()) return Refuse(error);
             sceneArgs.insert(sceneArgs.end(), args.begin() + static_cast<long>(at), args.begin() + static_cast<long>(i));
-            continue;
+        } else {
+            rest.push_back(args[i++]);
         }
-        if (args[i].rfind("--", 0) == 0) return Refuse("unknown option " + args[i]);
-        if (!file.empty()) return Refuse("takes one FILE.json, not also \"" + args[i] + "\"");
-        file = args[i++];
     }
-    if (file.empty()) return Refuse("needs the FILE.json of the promoted games to upload");
+    Flags flags(Flags::Unknown::Plain);
+    AddSceneToolOptions(flags, sceneArgs);
+    Args files;
+    if (!flags.Parse(rest, &files)) return Refuse(flags.Error());
+    if (files.size() > 1) return Refuse("takes one FILE.json, not also " + QuotedValue(files[1]));
+    if (files.empty() || files[0].empty()) return Refuse("needs the FILE.json of the promoted games to upload");
+    const std::string file = files[0];
 
     // The record is read and checked before anything is written anywhere.
     std::error_code ec;

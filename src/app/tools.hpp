@@ -10,6 +10,8 @@
 
 namespace ludo::app {
 
+class Flags;
+
 struct Tool {
     std::string name;
     std::string summary;  // one line for the list
@@ -29,9 +31,7 @@ struct ToolRegistration {
 // The options every tool that opens a scene takes, passed on to the scene's run.
 inline constexpr const char* kSceneToolOptions = "[--headless] [--script FILE] [--shots DIR]";
 
-// Takes args[i] when it is one of those options, with its value, into `out`, moving i past it. False
-// when it is not one (i unchanged); `error` is set when it is one but its value is missing.
-bool TakeSceneToolOption(const std::vector<std::string>& args, size_t& i, std::vector<std::string>& out,
-                         std::string& error);
+// Declares those options on `flags`: each one given goes into `out`, with its value, to be passed on.
+void AddSceneToolOptions(Flags& flags, std::vector<std::string>& out);
 
 }  // namespace ludo::app

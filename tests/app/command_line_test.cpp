@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/commands.hpp"
-#include "app/command_flags.hpp"
+#include "app/flags.hpp"
 
 namespace ludo::app {
 namespace {
@@ -95,6 +95,25 @@ TEST(FlagsTest, ABadValueNamesTheFlagAndTheValue) {
         EXPECT_EQ(seed, 7u);
         EXPECT_EQ(trace, "kept");
     }
+}
+
+// A value the command checks itself is refused in the command's words; the tools name an
+// unknown option without quotes. Control bytes are escaped either way.
+TEST(FlagsTest, ACommandsOwnCheckWordsTheWholeRefusal) {
+    std::string level = "kept";
+    Flags flags(Flags::Unknown::Plain);
+    flags.Value("--level", [&level](const std::string& v) {
+        if (v != "easy" && v != "hard") return "--level " + QuotedValue(v) + " is no level";
+        level = v;
+        return std::string();
+    });
+    EXPECT_TRUE(flags.Parse({"--level=hard"})) << flags.Error();
+    EXPECT_EQ(level, "hard");
+    EXPECT_FALSE(flags.Parse({"--level", "mid\x1b"}));
+    EXPECT_EQ(flags.Error(), R"(--level "mid\x1b" is no level)");
+    EXPECT_FALSE(flags.Parse({"--frob\x07"}));
+    EXPECT_EQ(flags.Error(), R"(unknown option --frob\x07)");
+    EXPECT_EQ(level, "hard");
 }
 
 // Runs a command in this process and keeps what it printed on stderr.
