@@ -31,16 +31,20 @@ const Color kShade{0, 0, 0, 0.55f};
 
 // A full-screen shade that takes every tap, so that nothing under a dialog reacts. It is one white
 // pixel stretched and tinted: a picture of the screen's size would cost megabytes for a flat colour.
-SceneObject& Shade(Scene& s, const std::string& name, SceneObject* parent) {
+const std::shared_ptr<const engine::Image>& WhitePixel() {
     static const auto white = [] {
         auto pixel = std::make_shared<engine::Image>();
         pixel->width = pixel->height = 1;
         pixel->rgba = {255, 255, 255, 255};
         return std::shared_ptr<const engine::Image>(pixel);
     }();
+    return white;
+}
+
+SceneObject& Shade(Scene& s, const std::string& name, SceneObject* parent) {
     SceneObject& o = Rect(s, name, parent, {0, 0}, {480, 854});
     auto& shade = o.AddComponent<engine::UIImage>();
-    shade.texture = white;
+    shade.texture = WhitePixel();
     shade.color = kShade;
     return o;
 }
@@ -149,10 +153,22 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     look.texts.push_back(&Text(scene, "PromoTitle", &pd, {0, 268}, {340, 40}, "MORE GAMES", 28, true));
     engine::UIButton& close = Button(scene, "PromoCloseButton", &pd, {178, 300}, {56, 56}, "close_button.svg", audio);
     close.onClick.push_back([&firebase] { firebase.CloseVeltoGames(); });
-    SceneObject& content = Rect(scene, "GameContent", &pd, {0, -40}, {400, 540});
+    // The list scrolls in a window under the title, clear of the dialog's rim: a long list is
+    // reached by the wheel, a drag, the paging keys or the keyboard's focus moving down it.
+    SceneObject& window = Rect(scene, "GameList", &pd, {0, -30}, {412, 552});
+    auto& list = window.AddComponent<engine::ScrollView>();
+    SceneObject& content = Rect(scene, "GameContent", &window, {0, 0}, {400, 552});
     auto& layout = content.AddComponent<engine::VerticalLayout>();
-    layout.top = 236;
+    layout.top = 268;
     layout.spacing = 12;
+    list.content = &content;
+    SceneObject& thumb = Rect(scene, "GameListThumb", &window, {201, 0}, {4, 40});
+    auto& thumbImage = thumb.AddComponent<engine::UIImage>();
+    thumbImage.texture = WhitePixel();
+    thumbImage.color = Color{0.56f, 0.64f, 0.68f, 0.8f};
+    thumbImage.raycastTarget = false;
+    list.bar = thumb.GetComponent<engine::UIRect>();
+    thumb.SetActive(false);
     firebase.gameContentParent = &content;
     firebase.genericGameItem = MakeGameItemTemplate(audio, &ui);
     look.list = &content;

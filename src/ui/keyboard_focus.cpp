@@ -33,7 +33,14 @@ std::vector<KeyboardFocus::Control> KeyboardFocus::Reachable() const {
         if (!rect) return;
         const engine::Vec2 centre = rect->CentreCanvas();
         // Only what a tap on its centre would reach: a panel over it hides it from the keys too.
-        if (scene().UiTapTarget(centre) != &o) return;
+        // A control of a scrolling list counts while nothing covers the list, even scrolled out of
+        // its window: the focus brings it back into view.
+        if (const engine::ScrollView* list = engine::EnclosingScrollView(o)) {
+            const auto* window = list->gameObject().GetComponent<engine::UIRect>();
+            if (!window || !list->OnTop(window->CentreCanvas())) return;
+        } else if (scene().UiTapTarget(centre) != &o) {
+            return;
+        }
         out.push_back({c, rect, centre});
     };
     for (auto* b : buttons) consider(b, b->interactable);
@@ -76,6 +83,7 @@ void KeyboardFocus::Update() {
                 Move(controls, key);
                 moved = true;
             }
+        if (moved) ShowFocused();
         if (!moved && (s.KeyPressed("space") || s.KeyPressed("return"))) {
             if (focused_) {
                 Choose();
@@ -131,6 +139,12 @@ void KeyboardFocus::Move(const std::vector<Control>& controls, const std::string
     focused_ = controls[to].control;
 }
 
+void KeyboardFocus::ShowFocused() {
+    auto* rect = focused_ ? focused_->gameObject().GetComponent<engine::UIRect>() : nullptr;
+    engine::ScrollView* list = focused_ ? engine::EnclosingScrollView(focused_->gameObject()) : nullptr;
+    if (rect && list) list->ScrollIntoView(*rect, ringMargin + ringThickness);
+}
+
 void KeyboardFocus::Choose() {
     if (auto* b = dynamic_cast<engine::UIButton*>(focused_)) {
         b->Click();
@@ -149,8 +163,18 @@ void KeyboardFocus::PlaceRing(const std::vector<Control>& controls) {
         return;
     }
     const Control& c = controls[at];
+    // A list may have scrolled since the controls were gathered.
+    const engine::Vec2 centre = c.rect->CentreCanvas();
+    // The ring waits while the wheel has scrolled the focused control out of its list's window.
+    if (const engine::ScrollView* list = engine::EnclosingScrollView(c.rect->gameObject())) {
+        const float h = c.rect->size.y / 2;
+        if (!list->InWindow({centre.x, centre.y + h}) || !list->InWindow({centre.x, centre.y - h})) {
+            if (r.ActiveSelf()) r.SetActive(false);
+            return;
+        }
+    }
     // The ring's parent is a full-screen canvas object, so a canvas point is its local position.
-    r.localPosition = {c.centre.x, c.centre.y, 0};
+    r.localPosition = {centre.x, centre.y, 0};
     const float w = c.rect->size.x + 2 * (ringMargin + ringThickness);
     const float h = c.rect->size.y + 2 * (ringMargin + ringThickness);
     ring->size = {w, h};

@@ -4,7 +4,7 @@
 // they belong to; Space or Enter choose the focused one, as a tap would. Enter with nothing focused
 // presses the first reachable of `defaultButtons` (Play on the selection screen, Leave on the
 // question). While a game is played the keys belong to the game (KeyboardPlay), unless a question
-// shows over it.
+// shows over it. Moving the focus along a scrolling list scrolls the list with it.
 #include <array>
 #include <string>
 #include <vector>
@@ -44,6 +44,8 @@ private:
     bool Serves() const;
     void Move(const std::vector<Control>& controls, const std::string& key);
     void Choose();
+    // Scrolls the list that holds the focused control, if any, until the control and its ring show.
+    void ShowFocused();
     void PlaceRing(const std::vector<Control>& controls);
 
     engine::Component* focused_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "online/generic_button_behaviour.hpp"
+#include "ui/keyboard_focus.hpp"
 #include "online/services_fixture.hpp"
 #include "online/zorvik_games.hpp"
 
@@ -228,6 +229,77 @@ TEST_F(PromotedGamesTest, AnEmptyListStillShowsTheButtonInTheGameSceneOnly) {
     EXPECT_TRUE(other->Firebase().isGamePromoReady);
     EXPECT_FALSE(other->Shown("ZorvikGamesButton"));
     EXPECT_EQ(log.Count("Main scene loaded"), 1);
+}
+
+// More games than the panel shows: what its list's window leaves out cannot be tapped, and the
+// wheel, a drag and the keyboard's focus reach every game, the last one included.
+TEST_F(PromotedGamesTest, ALongListScrollsInsideThePanelAndEveryGameCanBeReached) {
+    std::string root = R"({"adVersion":1,"zorvikgames":[)";
+    for (int i = 0; i < 8; ++i)
+        root += std::string(i ? "," : "") + R"({"game_icon_url":"","game_name":"Game )" + std::to_string(i) +
+                R"(","game_playstore_url":"https://store.example/)" + std::to_string(i) + R"("})";
+    root += "]}";
+    Start(1, root);
+    auto run = Start(1, root);
+    run->Tap("ZorvikGamesButton");
+    run->Settle(1);
+    const auto items = Items(*run);
+    ASSERT_EQ(items.size(), 8u);
+    auto* list = run->Obj("GameList").GetComponent<engine::ScrollView>();
+    const auto* window = run->Obj("GameList").GetComponent<engine::UIRect>();
+    auto store = [&](int i) { return items[static_cast<size_t>(i)]->Child(2)->GetComponent<engine::UIRect>(); };
+    auto tapStore = [&](int i) { return run->scene->Tap(engine::Scene::CanvasToReference(store(i)->CentreCanvas())); };
+    auto shows = [&](int i) {
+        const engine::Vec2 c = store(i)->CentreCanvas();
+        const float h = store(i)->size.y / 2;
+        return list->InWindow({c.x, c.y + h}) && list->InWindow({c.x, c.y - h});
+    };
+    // The panel keeps inside the screen, and the list inside the panel.
+    const auto* dialog = run->Obj("PromoDialog").GetComponent<engine::UIRect>();
+    EXPECT_LE(window->CentreCanvas().y + window->size.y / 2, dialog->CentreCanvas().y + dialog->size.y / 2);
+    EXPECT_GE(window->CentreCanvas().y - window->size.y / 2, dialog->CentreCanvas().y - dialog->size.y / 2);
+    EXPECT_TRUE(shows(0));
+    ASSERT_FALSE(shows(5));
+    EXPECT_EQ(tapStore(5), "ui:GamePromoPanel");  // below the window, the panel's shade takes it
+    EXPECT_TRUE(run->dev.links.opened.empty());
+
+    // The wheel over the list brings the last game up, where its button works.
+    run->scene->QueueWheel({engine::Scene::CanvasToReference(window->CentreCanvas()), -30});
+    run->Settle(1);
+    EXPECT_FLOAT_EQ(list->Offset(), list->MaxOffset());
+    EXPECT_FALSE(shows(0));
+    ASSERT_TRUE(shows(7));
+    EXPECT_EQ(tapStore(7), "ui:GameStoreButton");
+    EXPECT_EQ(run->dev.links.opened, Lines{"https://store.example/7"});
+
+    // A drag that starts on a store button scrolls the list and opens nothing.
+    const engine::Vec2 from = engine::Scene::CanvasToReference(store(7)->CentreCanvas());
+    const float before = list->Offset();
+    run->scene->QueueTap(from);
+    run->scene->QueuePointer({engine::PointerEvent::Kind::Down, from});
+    run->Settle(1);
+    run->scene->QueuePointer({engine::PointerEvent::Kind::Move, {from.x, from.y + 150}});
+    run->Settle(1);
+    run->scene->QueuePointer({engine::PointerEvent::Kind::Up, {from.x, from.y + 150}});
+    run->Settle(1);
+    EXPECT_FLOAT_EQ(list->Offset(), before - 150);
+    EXPECT_EQ(run->dev.links.opened.size(), 1u);
+
+    // From the top, the keyboard's focus walks down the list and takes the list along to the last game.
+    run->scene->QueueKey("home");
+    run->Settle(1);
+    EXPECT_FLOAT_EQ(list->Offset(), 0);
+    KeyboardFocus& focus = *run->game.desktop.focus;
+    for (int i = 0; i < 9; ++i) {
+        run->scene->QueueKey("down");
+        run->Settle(1);
+    }
+    EXPECT_EQ(focus.Focused(), store(7)->gameObject().GetComponent<engine::UIButton>());
+    EXPECT_TRUE(shows(7));
+    EXPECT_TRUE(run->Shown("KeyboardFocus"));
+    run->scene->QueueKey("return");
+    run->Settle(1);
+    EXPECT_EQ(run->dev.links.opened, (Lines{"https://store.example/7", "https://store.example/7"}));
 }
 
 struct NameCase {
