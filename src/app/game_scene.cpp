@@ -9,8 +9,10 @@
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "engine/build.hpp"
+#include "online/clients/ad_display.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/audio_fx.hpp"
+#include "ui/banner_clearance.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/generic_win_element.hpp"
 #include "ui/keyboard_play.hpp"
@@ -144,6 +146,10 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     // ---- Selection screen ----
     SceneObject& menu = scene.CreateObject("MainSelectionScreen", &canvasObj);
     ui.mainSelectionScreenPanel = &menu;
+    // A banner advertisement covers the bottom of the screen: the menu rises and shrinks above it.
+    auto& clearance = menu.AddComponent<BannerClearance>();
+    clearance.panel = &menu;
+    clearance.shownBanner = [&scene] { return clients::ShownBanner(scene); };
 
     engine::UIText& logo = Text(scene, "Logo", &menu, {0, 340}, {400, 120}, GameUI::kBrightLogo, 100, kInkLight, true);
     ui.logoText = &logo;

@@ -242,6 +242,17 @@ SceneObject* AdScreen::Layer(AdKind kind) {
     return kind == AdKind::Banner ? bannerLayer : interstitialLayer;
 }
 
+const engine::UIRect* ShownBanner(const engine::Scene& scene) {
+    // The advertisements' canvas sits at the top of the tree, with the banner on its first layer.
+    for (const auto& top : scene.Root().Children()) {
+        if (top->Name() != kAdCanvasName || !top->ActiveInHierarchy() || top->ChildCount() == 0) continue;
+        for (const auto& banner : top->Child(0)->Children())
+            if (banner->Name() == kAdBannerName && banner->ActiveInHierarchy() && !banner->IsDestroyed())
+                return banner->GetComponent<engine::UIRect>();
+    }
+    return nullptr;
+}
+
 std::unique_ptr<IBannerView> MakeBannerView(std::shared_ptr<AdScreen> screen, CreativeSource source, std::string unitId,
                                             AdSize size, AdPosition position) {
     return std::make_unique<Banner>(std::move(screen), std::move(source), std::move(unitId), size, position);

@@ -14,6 +14,7 @@ namespace engine {
 class ILinkOpener;
 class Scene;
 class SceneObject;
+class UIRect;
 }  // namespace engine
 
 namespace ludo::clients {
@@ -50,6 +51,9 @@ inline constexpr const char* kAdBannerName = "AdBanner";
 inline constexpr const char* kAdInterstitialName = "AdInterstitial";
 inline constexpr const char* kAdInterstitialCreativeName = "AdInterstitialCreative";
 inline constexpr const char* kAdInterstitialCloseName = "AdInterstitialClose";
+
+// The banner drawn in this scene while it shows, or nullptr: screens that keep clear of it ask.
+const engine::UIRect* ShownBanner(const engine::Scene& scene);
 
 std::unique_ptr<IBannerView> MakeBannerView(std::shared_ptr<AdScreen> screen, CreativeSource source, std::string unitId,
                                             AdSize size, AdPosition position);
