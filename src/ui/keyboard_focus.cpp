@@ -153,6 +153,35 @@ void KeyboardFocus::Choose() {
     }
 }
 
+KeyboardFocus::Box KeyboardFocus::BoxOf(const engine::UIRect& rect) {
+    const engine::Vec2 c = rect.CentreCanvas();
+    const engine::Vec2 scale = rect.gameObject().WorldMatrix().Scale();
+    const engine::Vec2 half{rect.size.x * scale.x / 2, rect.size.y * scale.y / 2};
+    return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
+}
+
+float KeyboardFocus::RingReach(const Box& control, const engine::SceneObject& object) const {
+    float reach = ringMargin + ringThickness;
+    // The texts of the control's own screen: the panel it sits on, under its canvas.
+    const engine::SceneObject* screen = &object;
+    while (screen->Parent() && screen->Parent()->Parent() && !screen->Parent()->GetComponent<engine::Canvas>())
+        screen = screen->Parent();
+    std::vector<engine::UIText*> texts;
+    screen->GetComponentsInChildren(texts);
+    for (const engine::UIText* t : texts) {
+        const engine::SceneObject& o = t->gameObject();
+        const auto* rect = o.GetComponent<engine::UIRect>();
+        if (!rect || t->text.empty() || !o.ActiveInHierarchy()) continue;
+        const Box b = BoxOf(*rect);
+        // How far the control's box could grow before it met the text; below zero the text lies
+        // on the control (its label), which the ring goes round anyway.
+        const float apart = std::max({b.min.x - control.max.x, control.min.x - b.max.x, b.min.y - control.max.y,
+                                      control.min.y - b.max.y});
+        if (apart >= 0) reach = std::min(reach, apart);
+    }
+    return reach;
+}
+
 void KeyboardFocus::PlaceRing(const std::vector<Control>& controls) {
     if (!ring) return;
     engine::SceneObject& r = ring->gameObject();
@@ -175,8 +204,10 @@ void KeyboardFocus::PlaceRing(const std::vector<Control>& controls) {
     }
     // The ring's parent is a full-screen canvas object, so a canvas point is its local position.
     r.localPosition = {centre.x, centre.y, 0};
-    const float w = c.rect->size.x + 2 * (ringMargin + ringThickness);
-    const float h = c.rect->size.y + 2 * (ringMargin + ringThickness);
+    const Box box = BoxOf(*c.rect);
+    const float reach = RingReach(box, c.rect->gameObject());
+    const float w = box.max.x - box.min.x + 2 * reach;
+    const float h = box.max.y - box.min.y + 2 * reach;
     ring->size = {w, h};
     const float t = ringThickness;
     const engine::Vec2 places[4][2] = {{{0, (h - t) / 2}, {w, t}},

@@ -20,6 +20,8 @@ public:
     engine::SceneObject* controlsRoot = nullptr;  // controls are looked for under it (the canvases)
     engine::UIRect* ring = nullptr;               // the focus ring; shown only while something is focused
     std::array<engine::UIRect*, 4> ringSides{};   // its top, bottom, left and right bars, children of `ring`
+    // The ring stands `ringMargin` clear of the control where it has room; beside a caption it
+    // closes in, onto the control's own edge if need be, so that it never covers a word.
     float ringMargin = 3;                         // reference pixels between the control and the ring
     float ringThickness = 4;                      // reference pixels
     std::vector<engine::UIButton*> defaultButtons;
@@ -47,6 +49,14 @@ private:
     // Scrolls the list that holds the focused control, if any, until the control and its ring show.
     void ShowFocused();
     void PlaceRing(const std::vector<Control>& controls);
+    // A box on the canvas (reference pixels, centre origin, y up), drawn size.
+    struct Box {
+        engine::Vec2 min, max;
+    };
+    static Box BoxOf(const engine::UIRect& rect);
+    // How far the ring's outer edge may stand out from the control's box: its margin and thickness,
+    // or less where a text of the control's screen lies nearer.
+    float RingReach(const Box& control, const engine::SceneObject& object) const;
 
     engine::Component* focused_ = nullptr;
 };
