@@ -1,5 +1,8 @@
 #include "app/canvas_parts.hpp"
 
+#include <memory>
+
+#include "engine/image_codec.hpp"
 #include "ui/audio_fx.hpp"
 
 namespace ludo::app::canvas {
@@ -21,6 +24,22 @@ engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, V
     SceneObject& o = Rect(s, name, parent, pos, size);
     auto& img = o.AddComponent<engine::UIImage>();
     img.sprite = {"art/" + file, size};
+    img.raycastTarget = takesTaps;
+    return img;
+}
+
+engine::UIImage& Flat(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size, Color color,
+                      bool takesTaps) {
+    static const auto white = [] {
+        auto pixel = std::make_shared<engine::Image>();
+        pixel->width = pixel->height = 1;
+        pixel->rgba = {255, 255, 255, 255};
+        return std::shared_ptr<const engine::Image>(pixel);
+    }();
+    SceneObject& o = Rect(s, name, parent, pos, size);
+    auto& img = o.AddComponent<engine::UIImage>();
+    img.texture = white;
+    img.color = color;
     img.raycastTarget = takesTaps;
     return img;
 }

@@ -27,6 +27,11 @@ engine::SceneObject& Rect(engine::Scene& s, const std::string& name, engine::Sce
 engine::UIImage& Image(engine::Scene& s, const std::string& name, engine::SceneObject* parent, engine::Vec2 pos,
                        engine::Vec2 size, const std::string& file, bool takesTaps = false);
 
+// A flat box of one colour: one white pixel stretched and tinted, since a picture of a screen's
+// size would cost megabytes for a flat colour. Unless it `takesTaps`, taps go through it.
+engine::UIImage& Flat(engine::Scene& s, const std::string& name, engine::SceneObject* parent, engine::Vec2 pos,
+                      engine::Vec2 size, engine::Color color, bool takesTaps = false);
+
 // A text in the Bright theme's ink.
 engine::UIText& Text(engine::Scene& s, const std::string& name, engine::SceneObject* parent, engine::Vec2 pos,
                      engine::Vec2 size, const std::string& text, float fontSize, bool bold = false,

@@ -80,7 +80,7 @@ DesktopControls BuildDesktopControls(Scene& scene, BoardObjects& board, GameUI& 
     leave.panel = &question;
     leave.homeButton = &gameHome;
     // The shade takes every tap that misses the two buttons, so the game below cannot be played.
-    Image(scene, "Shade", &question, {0, 0}, {480, 854}, "shade.svg", true).color = {0, 0, 0, 0.55f};
+    Flat(scene, "Shade", &question, {0, 0}, {480, 854}, {0, 0, 0, 0.55f}, true);
     engine::UIImage& panel = Image(scene, "Panel", &question, {0, 0}, {380, 230}, "panel.svg", true);
     engine::UIText& ask = Text(scene, "Question", &question, {0, 48}, {340, 44}, "Leave the game?", 30, kInkLight, true);
     look.texts.push_back(&ask);
@@ -105,8 +105,7 @@ DesktopControls BuildDesktopControls(Scene& scene, BoardObjects& board, GameUI& 
     focus.ring = ring.GetComponent<engine::UIRect>();
     const char* sides[] = {"Top", "Bottom", "Left", "Right"};
     for (size_t i = 0; i < 4; ++i) {
-        engine::UIImage& side = Image(scene, std::string("Ring") + sides[i], &ring, {0, 0}, {1, 1}, "shade.svg");
-        side.color = kFocusBright;
+        engine::UIImage& side = Flat(scene, std::string("Ring") + sides[i], &ring, {0, 0}, {1, 1}, kFocusBright);
         focus.ringSides[i] = side.gameObject().GetComponent<engine::UIRect>();
     }
     ring.SetActive(false);

@@ -29,24 +29,9 @@ const Color kGreen = Hex(0x43C44A);
 const Color kGrey = Hex(0x90A4AE);
 const Color kShade{0, 0, 0, 0.55f};
 
-// A full-screen shade that takes every tap, so that nothing under a dialog reacts. It is one white
-// pixel stretched and tinted: a picture of the screen's size would cost megabytes for a flat colour.
-const std::shared_ptr<const engine::Image>& WhitePixel() {
-    static const auto white = [] {
-        auto pixel = std::make_shared<engine::Image>();
-        pixel->width = pixel->height = 1;
-        pixel->rgba = {255, 255, 255, 255};
-        return std::shared_ptr<const engine::Image>(pixel);
-    }();
-    return white;
-}
-
+// A full-screen shade that takes every tap, so that nothing under a dialog reacts.
 SceneObject& Shade(Scene& s, const std::string& name, SceneObject* parent) {
-    SceneObject& o = Rect(s, name, parent, {0, 0}, {480, 854});
-    auto& shade = o.AddComponent<engine::UIImage>();
-    shade.texture = WhitePixel();
-    shade.color = kShade;
-    return o;
+    return Flat(s, name, parent, {0, 0}, {480, 854}, kShade, true).gameObject();
 }
 
 }  // namespace
@@ -162,11 +147,7 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     layout.top = 268;
     layout.spacing = 12;
     list.content = &content;
-    SceneObject& thumb = Rect(scene, "GameListThumb", &window, {201, 0}, {4, 40});
-    auto& thumbImage = thumb.AddComponent<engine::UIImage>();
-    thumbImage.texture = WhitePixel();
-    thumbImage.color = Color{0.56f, 0.64f, 0.68f, 0.8f};
-    thumbImage.raycastTarget = false;
+    SceneObject& thumb = Flat(scene, "GameListThumb", &window, {201, 0}, {4, 40}, Color{0.56f, 0.64f, 0.68f, 0.8f}).gameObject();
     list.bar = thumb.GetComponent<engine::UIRect>();
     thumb.SetActive(false);
     firebase.gameContentParent = &content;

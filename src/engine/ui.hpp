@@ -143,6 +143,7 @@ public:
 class UIButton : public Component {
 public:
     bool interactable = true;
+    bool keyboardFocus = true;  // whether the keyboard's focus may rest on it
     std::vector<std::function<void()>> onClick;
     void Click();
 };

@@ -43,7 +43,7 @@ std::vector<KeyboardFocus::Control> KeyboardFocus::Reachable() const {
         }
         out.push_back({c, rect, centre});
     };
-    for (auto* b : buttons) consider(b, b->interactable);
+    for (auto* b : buttons) consider(b, b->interactable && b->keyboardFocus);
     for (auto* t : toggles) consider(t, t->interactable);
     // Reading order: rows top to bottom (canvas y grows upwards), then left to right. A row is
     // every control within the tolerance of its topmost one.
@@ -155,7 +155,9 @@ void KeyboardFocus::Choose() {
 
 KeyboardFocus::Box KeyboardFocus::BoxOf(const engine::UIRect& rect) {
     const engine::Vec2 c = rect.CentreCanvas();
-    const engine::Vec2 scale = rect.gameObject().WorldMatrix().Scale();
+    // The screen's scale (a screen shrunk above a banner), not the control's own pulse.
+    const engine::SceneObject* parent = rect.gameObject().Parent();
+    const engine::Vec2 scale = parent ? parent->WorldMatrix().Scale() : engine::Vec2{1, 1};
     const engine::Vec2 half{rect.size.x * scale.x / 2, rect.size.y * scale.y / 2};
     return {{c.x - half.x, c.y - half.y}, {c.x + half.x, c.y + half.y}};
 }

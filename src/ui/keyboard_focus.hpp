@@ -1,7 +1,7 @@
 #pragma once
 // Keyboard focus over the controls on screen. The arrow keys and Tab (Shift+Tab back) move a visible
 // ring over every button and toggle that a tap could reach at that moment, whichever screen or panel
-// they belong to; Space or Enter choose the focused one, as a tap would. Enter with nothing focused
+// they belong to (but not a button kept out of the focus, as the banner advertisement is); Space or Enter choose the focused one, as a tap would. Enter with nothing focused
 // presses the first reachable of `defaultButtons` (Play on the selection screen, Leave on the
 // question). While a game is played the keys belong to the game (KeyboardPlay), unless a question
 // shows over it. Moving the focus along a scrolling list scrolls the list with it.
@@ -49,7 +49,7 @@ private:
     // Scrolls the list that holds the focused control, if any, until the control and its ring show.
     void ShowFocused();
     void PlaceRing(const std::vector<Control>& controls);
-    // A box on the canvas (reference pixels, centre origin, y up), drawn size.
+    // A box on the canvas (reference pixels, centre origin, y up), at the size its screen draws it.
     struct Box {
         engine::Vec2 min, max;
     };

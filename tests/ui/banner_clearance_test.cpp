@@ -8,6 +8,7 @@
 
 #include "online/clients/ad_display.hpp"
 #include "ui/game_scene_fixture.hpp"
+#include "ui/keyboard_focus.hpp"
 
 namespace ludo::test {
 namespace {
@@ -69,6 +70,16 @@ TEST_F(BannerClearanceTest, WithABannerEverythingOnTheMenuSitsAboveItAndStaysInR
     for (const char* name : {"RateButton", "PrivacyButton", "SoundButton", "SpeedButton", "ExitButton", "PlayButton"}) {
         const engine::Vec2 c = Obj(name).GetComponent<engine::UIRect>()->CentreCanvas();
         EXPECT_EQ(scene.UiTapTarget(c), &Obj(name)) << name;
+    }
+    // The keyboard's ring goes round every control and stays off the banner, which it never rests on.
+    KeyboardFocus& focus = *game.desktop.focus;
+    const size_t controls = focus.Reachable().size();
+    for (size_t i = 0; i < controls; ++i) {
+        Key("tab");
+        ASSERT_NE(focus.Focused(), nullptr);
+        EXPECT_NE(focus.Focused()->gameObject().Name(), clients::kAdBannerName);
+        const auto* ring = Obj("KeyboardFocus").GetComponent<engine::UIRect>();
+        EXPECT_GT(ring->CentreCanvas().y - ring->size.y / 2, bannerTop) << focus.Focused()->gameObject().Name();
     }
     // Without the banner the screen is laid out as built (Play pulses meanwhile, about its centre).
     banner.reset();

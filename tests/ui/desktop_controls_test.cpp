@@ -26,8 +26,8 @@ protected:
         auto* box = ring.GetComponent<engine::UIRect>();
         EXPECT_NEAR(box->CentreCanvas().x, control->CentreCanvas().x, 0.01f) << name;
         EXPECT_NEAR(box->CentreCanvas().y, control->CentreCanvas().y, 0.01f) << name;
-        EXPECT_GT(box->size.x, control->size.x) << name;
-        EXPECT_GT(box->size.y, control->size.y) << name;
+        EXPECT_GE(box->size.x, control->size.x) << name;
+        EXPECT_GE(box->size.y, control->size.y) << name;
     }
 };
 
@@ -76,6 +76,43 @@ TEST_F(Desktop, TabGoesOverEveryReachableControlOnceAndShiftTabGoesBack) {
     EXPECT_EQ(back, forward);
     for (const char* name : {"ModeBot", "ColorYellow", "PlayersFour", "ThemeDark", "PlayButton", "SpeedButton", "ExitButton"})
         EXPECT_NE(std::find(forward.begin(), forward.end(), name), forward.end()) << name;
+}
+
+// The ring never covers a caption: beside one it closes in onto the control's edge, elsewhere it
+// stands clear of the control. Checked on every control of the selection screen.
+TEST_F(Desktop, TheFocusRingGoesRoundEachControlAndCoversNoCaption) {
+    struct Box {
+        float x0, y0, x1, y1;
+        bool Meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+        bool Holds(const Box& o) const { return x0 <= o.x0 && o.x1 <= x1 && y0 <= o.y0 && o.y1 <= y1; }
+    };
+    auto boxOf = [](const engine::UIRect& r) {
+        const engine::Vec2 c = r.CentreCanvas();
+        const engine::Vec2 k = r.gameObject().WorldMatrix().Scale();
+        const float w = r.size.x * k.x / 2, h = r.size.y * k.y / 2;
+        return Box{c.x - w, c.y - h, c.x + w, c.y + h};
+    };
+    std::vector<engine::UIText*> texts;
+    Obj("MainSelectionScreen").GetComponentsInChildren(texts);
+    const size_t controls = focus().Reachable().size();
+    int beside = 0;  // controls with a caption close enough to make the ring close in
+    for (size_t i = 0; i < controls; ++i) {
+        Key("tab");
+        const std::string name = Focused();
+        const Box control = boxOf(*focus().Focused()->gameObject().GetComponent<engine::UIRect>());
+        const Box ring = boxOf(*Obj("KeyboardFocus").GetComponent<engine::UIRect>());
+        EXPECT_TRUE(ring.Holds(control)) << name;
+        bool tight = false;
+        for (const engine::UIText* t : texts) {
+            if (t->text.empty() || !t->gameObject().ActiveInHierarchy()) continue;
+            const Box caption = boxOf(*t->gameObject().GetComponent<engine::UIRect>());
+            if (caption.Meets(control)) continue;  // a label on the control itself
+            EXPECT_FALSE(caption.Meets(ring)) << name << " covers " << t->text;
+            tight = tight || ring.x1 - control.x1 < focus().ringMargin + focus().ringThickness;
+        }
+        beside += tight;
+    }
+    EXPECT_GT(beside, 0);  // the toggles sit right under their rows' captions
 }
 
 TEST_F(Desktop, SpaceAndEnterChooseTheFocusedControlAndEnterAloneStartsTheGame) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "board/prefabs.hpp"
 #include "engine/build.hpp"
@@ -230,6 +231,24 @@ TEST_F(GameScene, ABadgeFitsItsWhiteHomeSquareAndKeepsAWhiteRimWhateverTheSeatsC
     const auto* rim = badge.FindChild("RankRim")->GetComponent<engine::SpriteRenderer>();
     EXPECT_EQ(rim->color, (engine::Color{1, 1, 1, 1}));
     EXPECT_GT(rim->orderInLayer, badge.GetComponent<engine::SpriteRenderer>()->orderInLayer);
+}
+
+// A picture the scene names but the game does not ship draws as the placeholder checkerboard.
+TEST_F(GameScene, EveryPictureTheSceneNamesIsShipped) {
+    Tap("PlayButton");
+    scene.Step(1.0 / 60);  // the pieces and dice of a game too
+    std::vector<std::string> named;
+    std::vector<engine::UIImage*> images;
+    std::vector<engine::SpriteRenderer*> sprites;
+    scene.Root().GetComponentsInChildren(images);
+    scene.Root().GetComponentsInChildren(sprites);
+    for (auto* i : images)
+        if (!i->texture && !i->sprite.Empty()) named.push_back(i->sprite.image);
+    for (auto* s : sprites)
+        if (!s->sprite.Empty()) named.push_back(s->sprite.image);
+    ASSERT_FALSE(named.empty());
+    for (const std::string& image : named)
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(LUDO_SOURCE_DIR) / "assets" / image)) << image;
 }
 
 TEST_F(GameScene, ControlsPlayTheirCues) {

@@ -165,7 +165,10 @@ private:
         Text(s, "AdBannerHeadline", drawn_, {14, 9}, {size.x - 64, 22}, creative_->headline, 17, true);
         Text(s, "AdBannerBody", drawn_, {14, -11}, {size.x - 64, 18}, creative_->body, 13, false);
         std::weak_ptr<bool> alive = alive_;
-        strip.gameObject().AddComponent<engine::UIButton>().onClick.push_back([this, alive] {
+        auto& button = strip.gameObject().AddComponent<engine::UIButton>();
+        // The banner opens only on a deliberate tap, never on a key that walks the screen's controls.
+        button.keyboardFocus = false;
+        button.onClick.push_back([this, alive] {
             if (alive.expired()) return;
             // A tap opens the advertiser's page: the ad opens, the app is left, and on return it closes.
             Raise(OnAdOpening);
