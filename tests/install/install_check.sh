@@ -19,6 +19,10 @@ for f in bin/ludo share/applications/$id.desktop share/metainfo/$id.metainfo.xml
          share/ludo/assets/art/logo_pawn.svg share/doc/ludo/copyright; do
   [ -s "$usr/$f" ] || fail "$f is not installed"
 done
+# The program itself maps no TLS library; its https module, installed under lib/, does.
+module=$(find "$usr/lib" -name ludo-https.so)
+[ -n "$module" ] || fail "the https module is not installed under lib/"
+! readelf -d "$usr/bin/ludo" | grep -qE "NEEDED.*(libssl|libcrypto|httplib)" || fail "the program links a TLS library itself"
 desktop-file-validate "$usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml" >/dev/null ||
   appstreamcli validate --no-net "$usr/share/metainfo/$id.metainfo.xml"
@@ -37,6 +41,15 @@ unset LUDO_DATA_DIR
 rm -f "$shots/installed_game.png"
 "$usr/bin/ludo" --headless --script "$source/tests/install/installed_game.ludo" --shots "$shots"
 [ -s "$shots/installed_game.png" ] || fail "the installed program took no screenshot"
+# The installed program finds its https module: a request to a closed port fails on the network.
+echo '{"adVersion": 1, "zorvikgames": []}' >"$tmp/record.json"
+set +e
+out=$("$usr/bin/ludo" tool upload-promoted-games "$tmp/record.json" --database-url http://127.0.0.1:1 2>&1)
+set -e
+case $out in
+  *"Database not written"*) case $out in *"https module"*) fail "the installed program has no https module: $out" ;; esac ;;
+  *) fail "the upload to a closed port did not fail as a network error: $out" ;;
+esac
 
 # A moved prefix still finds its own data; without it, one clear line and a failure.
 mv "$tmp/root/usr" "$tmp/moved"

@@ -17,11 +17,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = games ] || fail "the package's section is $(field Section)"
 [ -n "$(field Description)" ] || fail "the package has no description"
 depends=$(field Depends)
-for lib in libc6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 fonts-dejavu-core; do
+for lib in libc6 libcpp-httplib0.11 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 fonts-dejavu-core; do
   case ", $depends," in *", $lib "*|*", $lib,"*) ;; *) fail "the package does not depend on $lib: $depends" ;; esac
 done
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/games/ludo ./usr/share/ludo/PositionsData/MovableBoardPositions.json ./usr/share/man/man6/ludo.6.gz; do
+for f in ./usr/games/ludo ./usr/lib/ludo/ludo-https.so ./usr/share/ludo/PositionsData/MovableBoardPositions.json ./usr/share/man/man6/ludo.6.gz; do
   grep -q " $f\$" <<<"$contents" || fail "$f is not in the package"
 done
 ! grep -q " ./usr/bin/" <<<"$contents" || fail "the package still has /usr/bin"

@@ -1,9 +1,10 @@
 #include "online/clients/http.hpp"
 
-#include <httplib.h>
+#include <dlfcn.h>
 
-#include <cmath>
+#include <cctype>
 
+#include "online/clients/https_module.hpp"
 #include "online/clients/services_settings.hpp"
 #include "online/clients/worker.hpp"
 
@@ -13,12 +14,6 @@ namespace {
 
 // Debian's CA store.
 constexpr const char* kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-void SetTimeout(double seconds, const std::function<void(time_t, time_t)>& set) {
-    const double s = std::max(seconds, 0.001);
-    const auto whole = static_cast<time_t>(std::floor(s));
-    set(whole, static_cast<time_t>((s - static_cast<double>(whole)) * 1e6));
-}
 
 }  // namespace
 
@@ -38,6 +33,47 @@ HttpRequest MakeRequest(const ServicesSettings& settings, std::string method, co
     return r;
 }
 
+HttpsModule HttpsModule::Load(const std::vector<std::filesystem::path>& candidates) {
+    HttpsModule module;
+    for (const auto& file : candidates) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            module.error += (module.error.empty() ? "" : "; ") + file.string() + " is missing";
+            continue;
+        }
+        // Loaded once and kept for the life of the process: its threads may still be in it.
+        void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            module.error += (module.error.empty() ? "" : "; ") + std::string(why ? why : file.c_str());
+            continue;
+        }
+        auto* abi = reinterpret_cast<https::AbiFunction*>(dlsym(handle, https::kAbiSymbol));
+        auto* perform = reinterpret_cast<https::PerformFunction*>(dlsym(handle, https::kPerformSymbol));
+        if (!abi || !perform || abi() != https::kAbi) {
+            module.error += (module.error.empty() ? "" : "; ") + file.string() + " is not this game's https module";
+            dlclose(handle);
+            continue;
+        }
+        module.perform = perform;
+        module.error.clear();
+        return module;
+    }
+    module.error = "the https module could not be loaded: " + module.error;
+    return module;
+}
+
+const HttpsModule& HttpsModule::Installed() {
+    static const HttpsModule module = [] {
+        std::error_code ec;
+        const std::filesystem::path dir = std::filesystem::weakly_canonical("/proc/self/exe", ec).parent_path();
+        // Beside the program in a build folder; under lib/ when installed (LUDO_INSTALLED_MODULES is
+        // that folder as seen from the installed program's).
+        return Load({dir / https::kModuleFile, (dir / LUDO_INSTALLED_MODULES / https::kModuleFile).lexically_normal()});
+    }();
+    return module;
+}
+
 HttpAnswer Perform(const HttpRequest& request, Worker& worker) {
     HttpAnswer answer;
     if (worker.Stopping()) {
@@ -45,79 +81,25 @@ HttpAnswer Perform(const HttpRequest& request, Worker& worker) {
         answer.error = "stopped";
         return answer;
     }
-    httplib::Client client(request.url.Origin());
-    if (request.url.Https()) {
-        client.set_ca_cert_path(kCaBundle);
-        client.enable_server_certificate_verification(true);
+    const HttpsModule& module = HttpsModule::Installed();
+    if (!module.perform) {
+        answer.error = module.error;
+        return answer;
     }
-    SetTimeout(request.connectTimeoutSeconds, [&](time_t s, time_t us) { client.set_connection_timeout(s, us); });
-    SetTimeout(request.readTimeoutSeconds, [&](time_t s, time_t us) { client.set_read_timeout(s, us); });
-    SetTimeout(request.readTimeoutSeconds, [&](time_t s, time_t us) { client.set_write_timeout(s, us); });
-    client.set_keep_alive(false);
-    client.set_follow_location(false);
-
-    // Stopping the worker shuts the connection, which ends a wait for an answer at once.
-    const int hook = worker.AddStopHook([&client] { client.stop(); });
-    struct Unhook {
-        Worker& w;
-        int id;
-        ~Unhook() { w.RemoveStopHook(id); }
-    } unhook{worker, hook};
-
-    httplib::Headers headers;
-    for (const auto& [k, v] : request.headers) headers.emplace(k, v);
-    const std::string path = request.path.empty() ? request.url.path : request.path;
-    bool tooLarge = false;
-    auto receive = [&](const char* data, size_t size) {
-        if (worker.Stopping()) return false;
-        if (request.onData) return request.onData(data, size);
-        if (answer.body.size() + size > request.maxBytes) {
-            tooLarge = true;
-            return false;
-        }
-        answer.body.append(data, size);
-        return true;
-    };
-    auto head = [&](const httplib::Response& r) {
-        answer.status = r.status;
-        answer.retryAfter = r.get_header_value("Retry-After");
-        // Refuse an over-large answer before reading it, when its length is given.
-        if (!request.onData && r.has_header("Content-Length")) {
-            const std::string len = r.get_header_value("Content-Length");
-            if (len.size() > 15 || std::stoull("0" + len) > request.maxBytes) {
-                tooLarge = true;
-                return false;
-            }
-        }
-        return !worker.Stopping();
-    };
-
-    httplib::Result result{nullptr, httplib::Error::Unknown};
-    if (request.method == "GET") {
-        result = client.Get(path, headers, head, receive);
-    } else {
-        // PUT and POST: the answer is small (an acknowledgement), read whole within the limit.
-        httplib::Request req;
-        req.method = request.method;
-        req.path = path;
-        req.headers = headers;
-        req.body = request.body;
-        req.set_header("Content-Type", request.contentType);
-        req.response_handler = head;
-        req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) { return receive(data, size); };
-        result = client.send(req);
-    }
-    if (worker.Stopping()) {
-        answer.stopped = true;
-        answer.error = "stopped";
-    } else if (tooLarge) {
-        answer.error = "the answer is larger than " + std::to_string(request.maxBytes) + " bytes";
-    } else if (!result) {
-        answer.error = httplib::to_string(result.error());
-        if (result.error() == httplib::Error::SSLServerVerification) answer.error += " (certificate not trusted)";
-    } else {
-        answer.status = result->status;
-    }
+    struct WorkerControl final : https::Control {
+        explicit WorkerControl(Worker& w) : worker(w) {}
+        bool Stopping() const override { return worker.Stopping(); }
+        int AddStopHook(std::function<void()> hook) override { return worker.AddStopHook(std::move(hook)); }
+        void RemoveStopHook(int id) override { worker.RemoveStopHook(id); }
+        Worker& worker;
+    } control(worker);
+    https::Call call;
+    call.request = &request;
+    call.origin = request.url.Origin();
+    call.path = request.path.empty() ? request.url.path : request.path;
+    call.https = request.url.Https();
+    call.caBundle = kCaBundle;
+    module.perform(&call, &control, &answer);
     return answer;
 }
 

@@ -3,6 +3,7 @@
 // limit on the answer, certificate checks against the system's CA store, and a prompt end when the
 // worker stops.
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -46,6 +47,21 @@ struct HttpRequest {
 
 // The request with the settings' time-outs.
 HttpRequest MakeRequest(const ServicesSettings& settings, std::string method, const Url& url, std::string path = {});
+
+namespace https {
+struct Call;
+class Control;
+}
+
+// The https module (ludo-https.so: the http library and OpenSSL), loaded on the first request.
+struct HttpsModule {
+    void (*perform)(const https::Call*, https::Control*, HttpAnswer*) = nullptr;
+    std::string error;  // why it could not be loaded, naming each file tried
+    // The first of `candidates` that is this game's module.
+    static HttpsModule Load(const std::vector<std::filesystem::path>& candidates);
+    // The one beside the program or where it is installed, loaded once per process.
+    static const HttpsModule& Installed();
+};
 
 // Runs the request on the calling thread (a thread of `worker`); the worker's Stop cuts it short.
 HttpAnswer Perform(const HttpRequest& request, Worker& worker);
