@@ -2,8 +2,10 @@
 // The real game scene with the services' fakes in place of the run's clients, on a storage folder
 // of its own inside a temporary root (so that a test can see that nothing was written beside it).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "app/game_scene.hpp"
@@ -77,15 +79,18 @@ struct AppRun {
 
 class ServicesFixture : public ::testing::Test {
 protected:
-    fs::path root = fs::temp_directory_path() /
-                    ("ludo_services_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // A fresh root for every test, so that runs side by side (other presets, other checkouts) never
+    // share one.
+    static fs::path FreshRoot() {
+        std::string pattern = (fs::temp_directory_path() / "ludo_services_XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
+        return pattern;
+    }
+    fs::path root = FreshRoot();
     fs::path folder = root / "data";
     engine::LogCapture log;
 
-    void SetUp() override {
-        fs::remove_all(root);
-        fs::create_directories(folder);
-    }
+    void SetUp() override { fs::create_directories(folder); }
     void TearDown() override { fs::remove_all(root); }
 
     std::unique_ptr<engine::FolderStorage> storage = nullptr;

@@ -18,6 +18,7 @@ struct BackendCase {
     const char* database;      // nullptr: no file
     const char* cache;         // nullptr: no cache yet
     const char* line;          // a line the start must log
+    const char* last;          // the line that ends the start's work, when `line` does not
 };
 void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
 
@@ -50,16 +51,17 @@ TEST_P(LocalBackendTest, DamagedFilesGiveALogLineAndTheGameGoesOnWritingOnlyItsS
     f.imageDownloader = clients->images.get();
     f.imageCodec = clients->codec;
     run->Ads().adClient = clients->ads.get();
-    // The local clients read on worker threads: frames until the line comes, for at most four seconds.
-    for (int i = 0; i < 400 && !log.Contains(c.line); ++i) {
+    // The local clients read on worker threads: frames until the start's last line comes. The
+    // bound only ends a start that hangs.
+    const char* last = c.last ? c.last : c.line;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!log.Contains(last) && std::chrono::steady_clock::now() < giveUp) {
         run->Settle(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (int i = 0; i < 20; ++i) {
-        run->Settle(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    run->Settle();
 
+    ASSERT_TRUE(log.Contains(last)) << last << ::testing::PrintToString(log.Lines());
     EXPECT_TRUE(log.Contains(c.line)) << c.line << ::testing::PrintToString(log.Lines());
     EXPECT_FALSE(run->Shown("UpdatePanel"));
     EXPECT_FALSE(run->Shown("ZorvikGamesButton"));
@@ -77,18 +79,18 @@ TEST_P(LocalBackendTest, DamagedFilesGiveALogLineAndTheGameGoesOnWritingOnlyItsS
 INSTANTIATE_TEST_SUITE_P(
     Backends, LocalBackendTest,
     ::testing::Values(
-        BackendCase{"MalformedRemoteConfig", "{\"ads_status\": 1,", nullptr, nullptr, "Fetch encountered an error."},
-        BackendCase{"RemoteConfigNotAnObject", "[1, 2, 3]", nullptr, nullptr, "Fetch encountered an error."},
+        BackendCase{"MalformedRemoteConfig", "{\"ads_status\": 1,", nullptr, nullptr, "Fetch encountered an error.", nullptr},
+        BackendCase{"RemoteConfigNotAnObject", "[1, 2, 3]", nullptr, nullptr, "Fetch encountered an error.", nullptr},
         BackendCase{"MalformedDatabase", "{\"zorvikgames_status\": 1}", "{\"adVersion\": 1, \"zorvikgames\": [",
-                    nullptr, "Error"},
+                    nullptr, "Error", nullptr},
         BackendCase{"DatabaseOfAnotherShape", "{\"zorvikgames_status\": 1}", "{\"games\": 3}", nullptr,
-                    "does not hold a promoted-games list"},
+                    "does not hold a promoted-games list", nullptr},
         BackendCase{"HostileDatabase", "{\"zorvikgames_status\": 1}",
                     "{\"adVersion\": 1, \"zorvikgames\": [{\"game_icon_url\": \"https://x.example/../../../../etc/passwd\","
                     " \"game_name\": \"../../escape\", \"game_playstore_url\": \"file:///etc/passwd\"}]}",
-                    nullptr, "Downloading from the web and cache it"},
+                    nullptr, "Downloading from the web and cache it", "Null callback"},
         BackendCase{"DamagedCache", "{\"zorvikgames_status\": 1}", nullptr, "\x89PNG not json at all",
-                    "it counts as missing"}),
+                    "it counts as missing", "does not hold a promoted-games list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
