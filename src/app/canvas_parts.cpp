@@ -63,6 +63,11 @@ engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec
     return t;
 }
 
+SceneObject& Caption(Scene& s, SceneObject& parent, const std::string& name, const std::string& text, float y,
+                     float fontSize) {
+    return Text(s, name, &parent, {0, y}, {470, fontSize * 2.4f}, text, fontSize, kInkDark).gameObject();
+}
+
 engine::UIButton& Button(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                          const std::string& file, AudioFX* audio) {
     engine::UIImage& img = Image(s, name, parent, pos, size, file, true);

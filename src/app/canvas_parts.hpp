@@ -41,6 +41,11 @@ engine::UIText& Text(engine::Scene& s, const std::string& name, engine::SceneObj
                      engine::Vec2 size, const std::string& text, float fontSize, engine::Color color,
                      bool bold = false);
 
+// A line of text centred across the whole canvas at height `y`, in the Dark theme's ink (the tools'
+// screens are dark); returns its object.
+engine::SceneObject& Caption(engine::Scene& s, engine::SceneObject& parent, const std::string& name,
+                             const std::string& text, float y, float fontSize);
+
 // A picture button that plays the click cue (when there is audio).
 engine::UIButton& Button(engine::Scene& s, const std::string& name, engine::SceneObject* parent, engine::Vec2 pos,
                          engine::Vec2 size, const std::string& file, AudioFX* audio);

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/canvas_parts.hpp"
 #include "app/commands.hpp"
 #include "app/flags.hpp"
 #include "app/tools.hpp"
@@ -22,6 +23,8 @@
 #include "tools/positions_recorder.hpp"
 
 namespace ludo::app {
+
+using canvas::Caption;
 
 namespace {
 
@@ -200,18 +203,6 @@ bool ParseOptions(const Args& args, Options& o, std::string& error) {
         return false;
     }
     return true;
-}
-
-engine::SceneObject& Caption(engine::Scene& scene, engine::SceneObject& canvas, const std::string& name,
-                             const std::string& text, float y, float size) {
-    auto& obj = scene.CreateObject(name, &canvas);
-    obj.localPosition = {0, y, 0};
-    obj.AddComponent<engine::UIRect>().size = {470, size * 2.4f};
-    auto& label = obj.AddComponent<engine::UIText>();
-    label.text = text;
-    label.fontSize = size;
-    label.color = engine::Color::FromHex(0xECEFF1FF);
-    return obj;
 }
 
 // Starts the chosen display routine when the scene starts; the routine belongs to the recorder.

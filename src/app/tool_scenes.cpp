@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas_parts.hpp"
 #include "app/commands.hpp"
 #include "app/flags.hpp"
 #include "app/tools.hpp"
@@ -19,6 +20,8 @@
 #include "tools/tween_patterns.hpp"
 
 namespace ludo::app {
+
+using canvas::Caption;
 
 namespace {
 
@@ -50,18 +53,6 @@ struct ToolFlags {
     ToolFlags() { AddSceneToolOptions(flags, sceneArgs); }
     ToolFlags(const ToolFlags&) = delete;  // the flags keep a reference to sceneArgs
 };
-
-engine::SceneObject& Caption(engine::Scene& scene, engine::SceneObject& canvas, const std::string& name,
-                             const std::string& text, float y, float size) {
-    auto& obj = scene.CreateObject(name, &canvas);
-    obj.localPosition = {0, y, 0};
-    obj.AddComponent<engine::UIRect>().size = {470, size * 2.4f};
-    auto& label = obj.AddComponent<engine::UIText>();
-    label.text = text;
-    label.fontSize = size;
-    label.color = engine::Color::FromHex(0xECEFF1FF);
-    return obj;
-}
 
 engine::SceneObject& ToolCanvas(engine::Scene& scene) {
     auto& canvas = scene.CreateObject("ToolCanvas");
