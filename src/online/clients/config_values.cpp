@@ -142,4 +142,15 @@ bool ConfigValues::FreshEnough(std::chrono::seconds cacheExpiration) const {
            std::chrono::steady_clock::now() - *lastSuccess_ < cacheExpiration;
 }
 
+bool ConfigValues::ReusedLastFetch(std::chrono::seconds cacheExpiration, const MainThreadPoster& poster,
+                                   std::function<void(TaskResult)>& done) {
+    if (!FreshEnough(cacheExpiration)) {
+        info_.lastFetchStatus = LastFetchStatus::Pending;
+        return false;
+    }
+    FetchEnded(LastFetchStatus::Success, FetchFailureReason::Invalid, std::nullopt);
+    poster.Post([done = std::move(done)] { done(TaskResult::Done()); });
+    return true;
+}
+
 }  // namespace ludo::clients

@@ -2,6 +2,7 @@
 // What both remote configuration forms share: defaults, fetched and active values, typed reads and
 // the last fetch's information. Main thread only, except where a method says otherwise.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "online/clients/remote_config_client.hpp"
+#include "online/clients/worker.hpp"
 
 namespace ludo::clients {
 
@@ -30,9 +32,10 @@ protected:
     // was reused).
     void FetchEnded(LastFetchStatus status, FetchFailureReason reason, std::optional<std::map<std::string, ConfigValue>> values,
                     std::chrono::system_clock::time_point throttledUntil = {});
-    // Whether a fetch with this expiry may reuse the last successful one.
-    bool FreshEnough(std::chrono::seconds cacheExpiration) const;
-    void MarkPending() { info_.lastFetchStatus = LastFetchStatus::Pending; }
+    // Begins a fetch with this expiry. True when it may reuse the last successful one: it has ended
+    // as a success and `done` is posted. False when the fetch is pending and the caller runs it.
+    bool ReusedLastFetch(std::chrono::seconds cacheExpiration, const MainThreadPoster& poster,
+                         std::function<void(TaskResult)>& done);
 
 private:
     const ConfigValue* Find(const std::string& key, bool active) const;
@@ -44,6 +47,8 @@ private:
     std::optional<std::map<std::string, ConfigValue>> fetched_;
     ConfigInfo info_;
     std::optional<std::chrono::steady_clock::time_point> lastSuccess_;
+
+    bool FreshEnough(std::chrono::seconds cacheExpiration) const;
 };
 
 }  // namespace ludo::clients

@@ -23,12 +23,7 @@ public:
     ~HttpRemoteConfig() override { worker_.Stop(); }
 
     void FetchAsync(std::chrono::seconds cacheExpiration, std::function<void(TaskResult)> done) override {
-        if (FreshEnough(cacheExpiration)) {
-            FetchEnded(LastFetchStatus::Success, FetchFailureReason::Invalid, std::nullopt);
-            poster_.Post([done = std::move(done)] { done(TaskResult::Done()); });
-            return;
-        }
-        MarkPending();
+        if (ReusedLastFetch(cacheExpiration, poster_, done)) return;
         worker_.Run([this, done = std::move(done)]() mutable {
             LastFetchStatus status = LastFetchStatus::Failure;
             FetchFailureReason reason = FetchFailureReason::Error;

@@ -23,12 +23,7 @@ public:
     ~LocalRemoteConfig() override { worker_.Stop(); }
 
     void FetchAsync(std::chrono::seconds cacheExpiration, std::function<void(TaskResult)> done) override {
-        if (FreshEnough(cacheExpiration)) {
-            FetchEnded(LastFetchStatus::Success, FetchFailureReason::Invalid, std::nullopt);
-            poster_.Post([done = std::move(done)] { done(TaskResult::Done()); });
-            return;
-        }
-        MarkPending();
+        if (ReusedLastFetch(cacheExpiration, poster_, done)) return;
         worker_.Run([this, done = std::move(done)]() mutable {
             std::string body, why;
             const FileRead read = ReadLimited(file_, maxBytes_, body, why);
