@@ -158,7 +158,11 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     if (SceneObject* menu = scene.Find("MainSelectionScreen")) {
         engine::UIButton& open =
             Button(scene, "ZorvikGamesButton", menu, {-168, -252}, {70, 70}, "other_games_icon.svg", audio);
-        open.onClick.push_back([&firebase] { firebase.ShowVeltoGames(); });
+        // The panel opens at the top of its list, as a new dialog would.
+        open.onClick.push_back([&firebase, &list] {
+            list.ScrollTo(0);
+            firebase.ShowVeltoGames();
+        });
         look.texts.push_back(&Text(scene, "Caption", &open.gameObject(), {0, -48}, {110, 20}, "More games", 14));
         firebase.zorvikGamesButton = &open;
     }

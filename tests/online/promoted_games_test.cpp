@@ -300,6 +300,10 @@ TEST_F(PromotedGamesTest, ALongListScrollsInsideThePanelAndEveryGameCanBeReached
     run->scene->QueueKey("return");
     run->Settle(1);
     EXPECT_EQ(run->dev.links.opened, (Lines{"https://store.example/7", "https://store.example/7"}));
+    // Opened again, the panel starts at the top of its list.
+    run->Tap("PromoCloseButton");
+    run->Tap("ZorvikGamesButton");
+    EXPECT_FLOAT_EQ(list->Offset(), 0);
 }
 
 struct NameCase {
