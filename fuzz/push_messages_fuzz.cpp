@@ -1,6 +1,6 @@
 // Push messages as the stream brings them: any bytes, cut into pieces anywhere. The events do not
-// depend on where the pieces were cut, none carries more data than the limit, and a message that
-// is not read says why.
+// depend on where the pieces were cut, none carries more data than the limit, a message is read
+// from all of its text, and one that is not read says why.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const SseEvent& e : whole) {
             if (e.data.size() > limit) std::abort();
             std::string why;
-            if (!ludo::clients::ParsePushMessage(e.data, &why) && why.empty()) std::abort();
+            const auto message = ludo::clients::ParsePushMessage(e.data, &why);
+            if (!message && why.empty()) std::abort();
+            if (message && e.data.find('\0') != std::string::npos) std::abort();  // all of the text counts
         }
     }
     return 0;

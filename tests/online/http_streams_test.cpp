@@ -93,6 +93,13 @@ TEST(SseParserTest, EventsSplitAcrossPiecesAndOverLargeOnesDropped) {
     EXPECT_EQ(events[1].data, "two");
 }
 
+// A message is all of its text: one with a NUL byte is refused, not read up to the NUL.
+TEST(PushMessageTest, TextAfterANulByteIsNotIgnored) {
+    std::string why;
+    EXPECT_FALSE(clients::ParsePushMessage(std::string("{\"title\":\"a\"}\0{\"x\":1}", 21), &why).has_value());
+    EXPECT_EQ(why, "not JSON: a NUL byte at byte 13");
+}
+
 class HttpImagesTest : public HttpStreamsTest {
 protected:
     std::string Png(int w, int h) {

@@ -57,6 +57,9 @@ std::optional<PushMessage> ParsePushMessage(const std::string& json, std::string
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
+    // The JSON library stops at a NUL byte as at the end of the text: what follows must not be ignored.
+    if (const auto nul = json.find('\0'); nul != std::string::npos)
+        return fail("not JSON: a NUL byte at byte " + std::to_string(nul));
     nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
     if (j.is_discarded()) return fail("not JSON");
     if (!j.is_object()) return fail("not a JSON object");
