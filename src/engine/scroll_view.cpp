@@ -133,7 +133,9 @@ void ScrollView::Update() {
     for (const WheelEvent& w : s.WheelEvents())
         if (OnTop(Scene::ReferenceToCanvas(w.reference))) ScrollBy(-w.notches * wheelStep);
     const auto* window = gameObject().GetComponent<UIRect>();
-    if (window && OnTop(window->CentreCanvas())) {
+    const bool paging =
+        s.KeyPressed("pagedown") || s.KeyPressed("pageup") || s.KeyPressed("home") || s.KeyPressed("end");
+    if (paging && window && OnTop(window->CentreCanvas())) {
         const float page = std::max(window->size.y - wheelStep, wheelStep);
         if (s.KeyPressed("pagedown")) ScrollBy(page);
         if (s.KeyPressed("pageup")) ScrollBy(-page);

@@ -171,12 +171,28 @@ bool Frontend::PumpEvents(engine::Scene& scene) {
                 }
                 break;
             case SDL_FINGERDOWN:
-                if (window_) {
-                    int ww = 0, wh = 0;
-                    SDL_GetWindowSize(window_, &ww, &wh);
-                    tapAt({e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh)});
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!window_) break;
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                const float x = e.tfinger.x * static_cast<float>(ww), y = e.tfinger.y * static_cast<float>(wh);
+                const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+                if (e.type == SDL_FINGERDOWN) {
+                    tapAt({x, y});
+                    // The first finger down presses and drags (a list scrolls under it); others only tap.
+                    if (!fingerDown_) {
+                        fingerDown_ = true;
+                        finger_ = e.tfinger.fingerId;
+                        pointer(engine::PointerEvent::Kind::Down, px, py);
+                    }
+                } else if (fingerDown_ && e.tfinger.fingerId == finger_) {
+                    const bool up = e.type == SDL_FINGERUP;
+                    pointer(up ? engine::PointerEvent::Kind::Up : engine::PointerEvent::Kind::Move, px, py);
+                    if (up) fingerDown_ = false;
                 }
                 break;
+            }
             case SDL_KEYDOWN:
                 if (!e.key.repeat) scene.QueueKey(KeyName(e.key.keysym.sym));
                 break;

@@ -80,6 +80,8 @@ private:
     std::unique_ptr<engine::IAudio> audio_;
     SystemLinks links_;
     std::vector<engine::DrawItem> items_;
+    bool fingerDown_ = false;  // a touch presses and drags, as the mouse's left button does
+    SDL_FingerID finger_ = 0;  // which one, while fingerDown_
     Uint64 lastPresent_ = 0;
 };
 
