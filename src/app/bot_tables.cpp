@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "board_data/positions.hpp"
+#include "app/simulation.hpp"
 #include "engine/stats.hpp"
 #include "ui/dice_record.hpp"
 
@@ -18,16 +18,6 @@ namespace ludo::app {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::optional<rules::Board> LoadBoard(const engine::IResources& resources, int seats) {
-    std::vector<std::vector<int>> paths;
-    for (int s = 0; s < seats; ++s) {
-        auto path = LoadPlayerPath(resources, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1));
-        if (!path) return std::nullopt;
-        paths.push_back(path->movablePositionIndex);
-    }
-    return rules::MakeBoard(paths);
-}
 
 // What one thread's games add up to.
 struct Tally {
@@ -81,7 +71,7 @@ void PrintFaces(const char* what, const std::array<long long, 6>& faces) {
 }  // namespace
 
 int RunBotTables(const BotTableOptions& o, const engine::IResources& resources) {
-    const std::optional<rules::Board> board = LoadBoard(resources, o.players);
+    const std::optional<rules::Board> board = LoadPathsBoard(resources, o.players);
     if (!board) {
         std::fprintf(stderr, "ludo simulate: the position data of the paths is missing\n");
         return 1;

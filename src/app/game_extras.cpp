@@ -2,6 +2,7 @@
 
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
+#include "app/simulation.hpp"
 
 #include <string>
 
@@ -15,7 +16,6 @@
 #include "ui/game_save.hpp"
 #include "ui/game_watch.hpp"
 #include "ui/skip_to_results.hpp"
-#include "board_data/positions.hpp"
 #include "ui/toggles.hpp"
 
 namespace ludo::app {
@@ -175,13 +175,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     save.boardFor = [resources](int seats) -> std::optional<rules::Board> {
         if (!resources || seats < 2 || seats > 4) return std::nullopt;
         engine::LogSink quiet([](std::string_view) {});  // a missing file is the game's own message
-        std::vector<std::vector<int>> paths;
-        for (int s = 0; s < seats; ++s) {
-            auto path = LoadPlayerPath(*resources, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1));
-            if (!path) return std::nullopt;
-            paths.push_back(path->movablePositionIndex);
-        }
-        return rules::MakeBoard(paths);
+        return LoadPathsBoard(*resources, seats);
     };
     save.applyChoices = [&scene, &ui, &look](const SavedGame& g) {
         // Each group's toggle of the saved value goes on, as a tap would set it, without the cue.

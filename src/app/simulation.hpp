@@ -60,6 +60,10 @@ void AppendTraceClosing(std::string& out, int game, int rolls, const std::vector
 // setup reads it; nullopt with `why` naming the resource and what is wrong with it.
 std::optional<rules::Board> LoadSimulationBoard(engine::IResources& resources, int seats, std::string& why);
 
+// The board of the path resources alone for a number of seats; nullopt when one is missing or
+// malformed (its log line names it).
+std::optional<rules::Board> LoadPathsBoard(const engine::IResources& resources, int seats);
+
 // Bot-played games on the rules core alone. The game seconds are the turn cycle's waits, each a
 // whole number of 1/60 s frames as the scene's scheduler would run it.
 class CoreSimulation {

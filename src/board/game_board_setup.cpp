@@ -20,8 +20,6 @@ namespace {
 constexpr int kTwoSeatColors[4][4] = {{0, 2, 1, 3}, {1, 3, 2, 0}, {2, 0, 3, 1}, {3, 1, 0, 2}};
 constexpr int kMoreSeatColors[4][4] = {{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}};
 
-// Corner 1..4 of a seat: two seats sit in opposite corners.
-int CornerOf(int seat, int seats) { return seats == 2 ? 2 * seat + 1 : seat + 1; }
 
 void LogUnplayable(const std::string& name, const std::string& why) {
     std::string line = "Could not set up the board: position resource \"";
@@ -37,7 +35,7 @@ std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, in
         return std::nullopt;
     }
     std::vector<int> corners;
-    for (int s = 0; s < seats; ++s) corners.push_back(CornerOf(s, seats));
+    for (int s = 0; s < seats; ++s) corners.push_back(SeatCorner(s, seats));
     auto board = LoadBoardPositions(*res, corners, cache);
     if (!board) return std::nullopt;
     // The rules core keeps the cells in a table of its own size.
@@ -90,7 +88,7 @@ bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
     currentPlayerHomePositions.assign(seats, {});
     playerPath.assign(seats, {});
     for (int s = 0; s < seats; ++s) {
-        const int corner = CornerOf(s, seats);
+        const int corner = SeatCorner(s, seats);
         currentGameDice[s] = gameDice[corner - 1];
         playerPath[s] = std::move(loaded->paths[s]);
         for (const CustomVector& spot : loaded->homes[s].homePositions)
@@ -119,7 +117,7 @@ bool GameBoardSetup::SetupGameBoard(PlayerColor _playerColor, GameType _gameType
     return true;
 }
 
-int GameBoardSetup::CornerOfSeat(int seat) const { return CornerOf(seat, CURRENT_PLAYER_COUNT); }
+int GameBoardSetup::CornerOfSeat(int seat) const { return SeatCorner(seat, CURRENT_PLAYER_COUNT); }
 
 void GameBoardSetup::ClearGameBoard() {
     // The game stops with its board: no roll, walk or turn change of it may run on.

@@ -45,6 +45,8 @@ inline constexpr const char* kPositionsFolder = "PositionsData/";
 inline constexpr const char* kMovableBoardPositions = "MovableBoardPositions";
 inline std::string HomeResourceName(int corner) { return std::string(1, '0').append(std::to_string(corner)); }
 inline std::string PathResourceName(int corner) { return std::to_string(corner); }
+// The corner (1 to 4) of seat 0.. in a game of `seats`: two seats sit in opposite corners.
+inline int SeatCorner(int seat, int seats) { return seats == 2 ? 2 * seat + 1 : seat + 1; }
 
 // Loads and parses one position resource (name without the folder). A missing or malformed
 // resource gives std::nullopt and one log line naming the resource.

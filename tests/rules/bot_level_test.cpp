@@ -6,20 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "board_data/positions.hpp"
+#include "rules/shipped_board.hpp"
 #include "engine/engine.hpp"
 
 namespace ludo {
 namespace {
 
-rules::Board ShippedBoard(int seats) {
-    engine::FolderResources folder{LUDO_SOURCE_DIR};
-    engine::LogSink quiet([](std::string_view) {});
-    std::vector<std::vector<int>> paths;
-    for (int s = 0; s < seats; ++s)
-        paths.push_back(LoadPlayerPath(folder, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1))->movablePositionIndex);
-    return rules::MakeBoard(paths);
-}
+// The shipped board for a number of seats; every test here needs it whole.
+rules::Board ShippedBoard(int seats) { return test::ShippedBoard(seats).value(); }
 
 // Every level's choice at every decision of seeded games between mixed levels is a movable piece.
 TEST(BotLevels, EveryChoiceIsAMovablePieceOverManyGames) {

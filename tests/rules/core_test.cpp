@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board_data/positions.hpp"
+#include "rules/shipped_board.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "rules/core.hpp"
@@ -16,15 +16,8 @@ namespace {
 
 using rules::State;
 
-// The shipped board for a number of seats (two seats sit in opposite corners).
-rules::Board ShippedBoard(int seats) {
-    engine::FolderResources folder{LUDO_SOURCE_DIR};
-    engine::LogSink quiet([](std::string_view) {});
-    std::vector<std::vector<int>> paths;
-    for (int s = 0; s < seats; ++s)
-        paths.push_back(LoadPlayerPath(folder, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1))->movablePositionIndex);
-    return rules::MakeBoard(paths);
-}
+// The shipped board for a number of seats; every test here needs it whole.
+rules::Board ShippedBoard(int seats) { return test::ShippedBoard(seats).value(); }
 
 // A state with the given path indices per seat (seats not given stay at home).
 State With(int seats, std::vector<std::array<int, 4>> pieces, int turn = 0) {

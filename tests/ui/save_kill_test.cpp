@@ -20,20 +20,14 @@
 #include <thread>
 
 #include "game_run.hpp"
+#include "rules/shipped_board.hpp"
 
 namespace ludo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<rules::Board> ShippedBoard(int seats) {
-    engine::FolderResources folder{LUDO_SOURCE_DIR};
-    engine::LogSink quiet([](std::string_view) {});
-    std::vector<std::vector<int>> paths;
-    for (int s = 0; s < seats; ++s)
-        paths.push_back(LoadPlayerPath(folder, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1))->movablePositionIndex);
-    return rules::MakeBoard(paths);
-}
+using test::ShippedBoard;
 
 // The child: resumes the save when there is one (else starts a game) and plays on as fast as it
 // can, writing the hash of every save to `log` before the save itself and a byte to `saves` after

@@ -5,20 +5,13 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
-#include "board_data/positions.hpp"
+#include "rules/shipped_board.hpp"
 #include "engine/engine.hpp"
 
 namespace ludo {
 namespace {
 
-std::optional<rules::Board> ShippedBoard(int seats) {
-    engine::FolderResources folder{LUDO_SOURCE_DIR};
-    engine::LogSink quiet([](std::string_view) {});
-    std::vector<std::vector<int>> paths;
-    for (int s = 0; s < seats; ++s)
-        paths.push_back(LoadPlayerPath(folder, PathResourceName(seats == 2 ? 2 * s + 1 : s + 1))->movablePositionIndex);
-    return rules::MakeBoard(paths);
-}
+using test::ShippedBoard;
 
 SavedGame Sample() {
     SavedGame g;
