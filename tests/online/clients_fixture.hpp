@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/devices.hpp"
 #include "online/clients/online_clients.hpp"
@@ -58,6 +60,14 @@ protected:
     // Drains for a while, for checks that nothing (more) arrives.
     void RunFor(double seconds) {
         RunUntil([] { return false; }, seconds);
+    }
+
+    // The database's root, read once.
+    std::pair<TaskResult, DataSnapshot> Read(IDatabaseClient& db) {
+        std::optional<std::pair<TaskResult, DataSnapshot>> out;
+        db.ReadRootOnce([&](TaskResult r, DataSnapshot s) { out.emplace(r, s); });
+        EXPECT_TRUE(RunUntil([&] { return out.has_value(); }));
+        return out.value_or(std::make_pair(TaskResult::Fail("no answer"), DataSnapshot{}));
     }
 
     void WriteBackend(const std::string& name, const std::string& text) { WriteText(settings.backendFolder / name, text); }

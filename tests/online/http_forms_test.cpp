@@ -74,15 +74,7 @@ TEST_F(HttpFormsTest, RemoteConfigurationFetchesEndAsTheServerAnswers) {
     }
 }
 
-class HttpDatabaseTest : public HttpFormsTest {
-protected:
-    std::pair<TaskResult, DataSnapshot> Read(IDatabaseClient& db) {
-        std::optional<std::pair<TaskResult, DataSnapshot>> out;
-        db.ReadRootOnce([&](TaskResult r, DataSnapshot s) { out.emplace(r, s); });
-        EXPECT_TRUE(RunUntil([&] { return out.has_value(); }));
-        return out.value_or(std::make_pair(TaskResult::Fail("no answer"), DataSnapshot{}));
-    }
-};
+class HttpDatabaseTest : public HttpFormsTest {};
 
 TEST_F(HttpDatabaseTest, TheRootIsReadAndReplacedThroughTheRestForm) {
     const std::string record = R"({"adVersion":2,"zorvikgames":[]})";

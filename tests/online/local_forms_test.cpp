@@ -154,12 +154,6 @@ TEST_F(ClientsTest, ACompletionOfADestroyedClientIsDropped) {
 
 class LocalDatabaseTest : public ClientsTest {
 protected:
-    std::pair<TaskResult, DataSnapshot> Read(IDatabaseClient& db) {
-        std::optional<std::pair<TaskResult, DataSnapshot>> out;
-        db.ReadRootOnce([&](TaskResult r, DataSnapshot s) { out.emplace(r, s); });
-        EXPECT_TRUE(RunUntil([&] { return out.has_value(); }));
-        return out.value_or(std::make_pair(TaskResult::Fail("no answer"), DataSnapshot{}));
-    }
     TaskResult Write(IDatabaseClient& db, const std::string& json) {
         std::optional<TaskResult> out;
         db.WriteRootRawJson(json, [&](TaskResult r) { out = r; });
