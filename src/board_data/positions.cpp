@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/devices.hpp"
+#include "engine/json.hpp"
 #include "engine/log.hpp"
 
 namespace ludo {
@@ -34,20 +35,18 @@ bool IsPathIndex(const Json& e) {
 
 // The whole text as JSON, or what is wrong with it.
 std::optional<Json> ParseText(const std::string& text, std::string& problem) {
-    // The JSON library stops at a NUL byte as at the end of the text: what follows must not be ignored.
-    if (const size_t nul = text.find('\0'); nul != std::string::npos) {
-        problem = "not well-formed JSON: a NUL byte at byte " + std::to_string(nul);
-        return std::nullopt;
-    }
-    try {
-        return Json::parse(text);
-    } catch (const Json::out_of_range& e) {
+    std::string why;
+    engine::JsonFault fault = engine::JsonFault::None;
+    auto j = engine::ParseJson(text, &why, &fault);
+    if (j) return j;
+    if (fault == engine::JsonFault::NulByte) {
+        problem = "not well-formed JSON: " + why;
+    } else if (fault == engine::JsonFault::NumberOutOfRange) {
         // The library's one range error while parsing: "number overflow parsing '1e400'".
-        const std::string what = e.what();
-        const size_t open = what.find('\''), close = what.rfind('\'');
+        const size_t open = why.find('\''), close = why.rfind('\'');
         problem = "a number beyond the range of a double";
-        if (open != std::string::npos && close > open) problem += ": " + what.substr(open + 1, close - open - 1);
-    } catch (const Json::exception&) {
+        if (open != std::string::npos && close > open) problem += ": " + why.substr(open + 1, close - open - 1);
+    } else {
         problem = "not well-formed JSON";
     }
     return std::nullopt;

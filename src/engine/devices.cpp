@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/json.hpp"
 #include "engine/log.hpp"
 
 namespace engine {
@@ -68,13 +69,10 @@ FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
 
 bool FilePrefs::Parse(std::string_view text, Contents& out, std::string& error) {
     out = Contents{};
-    // The JSON library would stop at a NUL byte as at the end, and ignore what follows.
-    if (const size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        error = "a NUL byte at byte " + std::to_string(nul);
-        return false;
-    }
+    auto parsed = ParseJson(text, &error);
+    if (!parsed) return false;
     try {
-        auto j = nlohmann::json::parse(text);
+        const nlohmann::json& j = *parsed;
         if (!j.is_object()) {
             error = "not a JSON object";
             return false;

@@ -25,13 +25,27 @@ std::string ToCompactJson(const T& record) {
     }
 }
 
+// What kept a text from being read as JSON.
+enum class JsonFault { None, NulByte, NumberOutOfRange, Malformed };
+
+// Parses the whole of `text` as JSON: the one way the game reads JSON from outside (files, servers,
+// saved games). On failure `why` (when given) says what is wrong: "a NUL byte at byte N" (the JSON
+// library would stop there as at the end of the text and ignore the rest), the library's account of
+// a number beyond a double's range or of malformed text. `fault` (when given) says which.
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* why = nullptr, JsonFault* fault = nullptr);
+
 // Parses `text` as a T. Malformed text, or text of another shape, gives std::nullopt and one log
 // line naming `what` (for example the resource name).
 template <typename T>
 std::optional<T> ParseRecord(std::string_view text, std::string_view what) {
+    std::string why;
+    auto j = ParseJson(text, &why);
+    if (!j) {
+        Log("Could not read " + std::string(what) + ": " + why);
+        return std::nullopt;
+    }
     try {
-        auto j = nlohmann::json::parse(text);
-        return j.get<T>();
+        return j->get<T>();
     } catch (const std::exception& e) {
         Log("Could not read " + std::string(what) + ": " + e.what());
         return std::nullopt;

@@ -1,3 +1,4 @@
+#include "engine/json.hpp"
 #include "online/zorvik_games.hpp"
 
 namespace ludo {
@@ -68,11 +69,16 @@ std::string ToJsonText(const ZorvikGames& games) {
 }
 
 std::optional<ZorvikGames> ParseZorvikGames(std::string_view text, std::string* why) {
+    std::string problem;
+    const auto j = engine::ParseJson(text, &problem);
+    if (!j) {
+        if (why) *why = text.find_first_not_of(" \t\r\n") == std::string_view::npos ? "it is empty" : problem;
+        return std::nullopt;
+    }
     try {
-        const auto j = nlohmann::json::parse(text);
-        return j.get<ZorvikGames>();
+        return j->get<ZorvikGames>();
     } catch (const std::exception& e) {
-        if (why) *why = text.find_first_not_of(" \t\r\n") == std::string_view::npos ? "it is empty" : e.what();
+        if (why) *why = e.what();
         return std::nullopt;
     }
 }

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json.hpp"
+
 namespace ludo {
 
 namespace {
@@ -43,7 +45,7 @@ std::string SavedGame::ToText(std::string_view appVersion) const {
 
 std::optional<SavedGame> SavedGame::FromText(std::string_view text, std::string_view appVersion,
                                              const BoardFor& boardFor, std::string& why) {
-    const Json j = Json::parse(text, nullptr, false);
+    const Json j = engine::ParseJson(text).value_or(Json::value_t::discarded);
     if (j.is_discarded() || !j.is_object()) {
         why = "not a saved game";
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.hpp"
+#include "engine/json.hpp"
 #include "online/clients/ad_display.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/http.hpp"
@@ -85,7 +86,7 @@ private:
             message = "The ad request failed: " + a.Describe();
             return std::nullopt;
         }
-        const auto j = nlohmann::json::parse(a.body, nullptr, false);
+        const auto j = engine::ParseJson(a.body).value_or(nlohmann::json::value_t::discarded);
         auto text = [&](const char* key) {
             auto it = j.is_object() ? j.find(key) : j.end();
             return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include "engine/json.hpp"
 #include <limits>
 
 namespace ludo::clients {
@@ -95,12 +96,10 @@ std::optional<std::map<std::string, ConfigValue>> ConfigValues::ParseFlat(const 
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(body);
-    } catch (const std::exception& e) {
-        return fail(std::string("not JSON: ") + e.what());
-    }
+    std::string problem;
+    const auto parsed = engine::ParseJson(body, &problem);
+    if (!parsed) return fail("not JSON: " + problem);
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("not a JSON object of settings");
     std::map<std::string, ConfigValue> out;
     for (const auto& [key, value] : j.items()) {

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.hpp"
+#include "engine/json.hpp"
 #include "online/clients/config_values.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/http.hpp"
@@ -84,11 +85,11 @@ public:
                 if (a.stopped) return;
                 if (!a.Ok()) {
                     result = TaskResult::Fail(a.Describe());
-                } else if (!nlohmann::json::accept(a.body)) {
+                } else if (const auto j = engine::ParseJson(a.body); !j) {
                     result = TaskResult::Fail("the database's answer is not JSON");
                 } else {
                     snapshot.rawJson = a.body;
-                    snapshot.exists = !nlohmann::json::parse(a.body).is_null();
+                    snapshot.exists = !j->is_null();
                 }
             }
             if (result.IsFaulted()) engine::Log("Database not read: " + result.error);

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/devices.hpp"
+#include "engine/json.hpp"
 #include "engine/log.hpp"
 #include "engine/safe_file.hpp"
 #include "online/clients/config_values.hpp"
@@ -69,12 +70,11 @@ public:
                     result = TaskResult::Fail(why);
                     break;
                 case FileRead::Ok:
-                    try {
-                        const auto j = nlohmann::json::parse(body);
-                        snapshot.exists = !j.is_null();
+                    if (const auto j = engine::ParseJson(body, &why)) {
+                        snapshot.exists = !j->is_null();
                         snapshot.rawJson = std::move(body);
-                    } catch (const std::exception& e) {
-                        result = TaskResult::Fail(file_.string() + " is not JSON: " + e.what());
+                    } else {
+                        result = TaskResult::Fail(file_.string() + " is not JSON: " + why);
                     }
                     break;
             }

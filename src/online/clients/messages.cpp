@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json.hpp"
 #include "engine/log.hpp"
 
 namespace ludo::clients {
@@ -57,11 +58,11 @@ std::optional<PushMessage> ParsePushMessage(const std::string& json, std::string
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    // The JSON library stops at a NUL byte as at the end of the text: what follows must not be ignored.
-    if (const auto nul = json.find('\0'); nul != std::string::npos)
-        return fail("not JSON: a NUL byte at byte " + std::to_string(nul));
-    nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
-    if (j.is_discarded()) return fail("not JSON");
+    engine::JsonFault fault = engine::JsonFault::None;
+    std::string problem;
+    const auto parsed = engine::ParseJson(json, &problem, &fault);
+    if (!parsed) return fail(fault == engine::JsonFault::NulByte ? "not JSON: " + problem : "not JSON");
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("not a JSON object");
     auto text = [&](const char* key) -> std::optional<std::string> {
         auto it = j.find(key);

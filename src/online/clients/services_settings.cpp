@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 
@@ -49,18 +50,13 @@ void ReadFile(ServicesSettings& s, const std::filesystem::path& configFolder) {
     auto notJson = [&](const std::string& why) {
         Problem(s, file.string() + " is not JSON (" + why + "); the services keep their default settings");
     };
-    // The JSON library stops at a NUL byte as at the end of the text: what follows must not be ignored.
-    if (const auto nul = text->find('\0'); nul != std::string::npos) {
-        notJson("a NUL byte at byte " + std::to_string(nul));
+    std::string why;
+    const auto parsed = engine::ParseJson(*text, &why);
+    if (!parsed) {
+        notJson(why);
         return;
     }
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*text);
-    } catch (const std::exception& e) {
-        notJson(e.what());
-        return;
-    }
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) {
         Problem(s, file.string() + " is not a JSON object; the services keep their default settings");
         return;

@@ -1,0 +1,24 @@
+#include "engine/json.hpp"
+
+namespace engine {
+
+std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* why, JsonFault* fault) {
+    auto fail = [&](JsonFault f, std::string reason) -> std::optional<nlohmann::json> {
+        if (why) *why = std::move(reason);
+        if (fault) *fault = f;
+        return std::nullopt;
+    };
+    if (fault) *fault = JsonFault::None;
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(JsonFault::NulByte, "a NUL byte at byte " + std::to_string(nul));
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::out_of_range& e) {
+        // The library's one range error while parsing: "number overflow parsing '1e400'".
+        return fail(JsonFault::NumberOutOfRange, e.what());
+    } catch (const nlohmann::json::exception& e) {
+        return fail(JsonFault::Malformed, e.what());
+    }
+}
+
+}  // namespace engine
