@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::FileSizeLimit;
+using test::ScopedEnv;
 using test::FilesTest;
 using test::WriteText;
 
@@ -155,26 +156,6 @@ TEST_F(FilesTest, StorageRefusesUnsafeNames) {
 }
 
 // ---- Paths -----------------------------------------------------------------------------------
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    void Set(const char* key, const char* value) {
-        if (!saved_.count(key)) {
-            const char* old = std::getenv(key);
-            saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) ::setenv(key, value, 1); else ::unsetenv(key);
-    }
-    ~ScopedEnv() {
-        for (const auto& [k, v] : saved_) {
-            if (v) ::setenv(k.c_str(), v->c_str(), 1); else ::unsetenv(k.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(AppPathsTest, LudoHomeMovesBothFolders) {
     ScopedEnv env;

@@ -1,14 +1,17 @@
 #pragma once
-// What the tests of files share: a fresh folder per test and a size limit that fails writes as a
-// full disk would.
+// What the tests of files and folders share: a fresh folder per test, a size limit that fails
+// writes as a full disk would, and environment variables set for one test.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,26 @@ public:
 private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
+};
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+public:
+    void Set(const char* key, const char* value) {
+        if (!saved_.count(key)) {
+            const char* old = std::getenv(key);
+            saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value) ::setenv(key, value, 1); else ::unsetenv(key);
+    }
+    ~ScopedEnv() {
+        for (const auto& [k, v] : saved_) {
+            if (v) ::setenv(k.c_str(), v->c_str(), 1); else ::unsetenv(k.c_str());
+        }
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
 };
 
 }  // namespace engine::test

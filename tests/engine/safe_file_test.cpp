@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::FileSizeLimit;
+using test::ScopedEnv;
 using test::WriteText;
 
 class SafeFileTest : public test::FilesTest {};
@@ -183,26 +184,6 @@ TEST_F(SafeFileTest, StaleTemporaryFilesOfOursGoWhenTheFolderOpens) {
     EXPECT_EQ(RemoveStaleTemporaryFiles(dir, 0), 1);
     EXPECT_EQ(RemoveStaleTemporaryFiles(dir / "missing"), 0);
 }
-
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
-public:
-    void Set(const char* key, const char* value) {
-        if (!saved_.count(key)) {
-            const char* old = std::getenv(key);
-            saved_[key] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value) ::setenv(key, value, 1); else ::unsetenv(key);
-    }
-    ~ScopedEnv() {
-        for (const auto& [k, v] : saved_) {
-            if (v) ::setenv(k.c_str(), v->c_str(), 1); else ::unsetenv(k.c_str());
-        }
-    }
-
-private:
-    std::map<std::string, std::optional<std::string>> saved_;
-};
 
 TEST(AppPathsHomeTest, WithoutHomeTheAccountsHomeIsUsedNeverASharedFolder) {
     const fs::path account = AppPaths::AccountHome();
