@@ -13,28 +13,14 @@
 #include <string>
 
 #include "platform/pixel_cache.hpp"
+#include "run_folder.hpp"
 
 namespace {
 
 using ludo::platform::PixelCache;
 using ludo::platform::PixelSize;
 
-// One folder for the whole run, removed at exit.
-const std::filesystem::path& Folder() {
-    static const struct Dir {
-        std::filesystem::path path;
-        Dir() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "ludo_fuzz_pixels_XXXXXX").string();
-            if (!::mkdtemp(pattern.data())) std::abort();
-            path = pattern;
-        }
-        ~Dir() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } dir;
-    return dir.path;
-}
+const std::filesystem::path& Folder() { return fuzz::RunFolder("pixels"); }
 
 // A surface of exactly `size` standing for the picture rasterised again.
 SDL_Surface* Rasterised(PixelSize size) {

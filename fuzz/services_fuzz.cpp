@@ -11,24 +11,10 @@
 
 #include "engine/log.hpp"
 #include "online/clients/services_settings.hpp"
+#include "run_folder.hpp"
 
 namespace {
-// One folder for the whole run, removed at exit.
-const std::filesystem::path& Folder() {
-    static const struct Dir {
-        std::filesystem::path path;
-        Dir() {
-            std::string pattern = (std::filesystem::temp_directory_path() / "ludo_fuzz_services_XXXXXX").string();
-            if (!::mkdtemp(pattern.data())) std::abort();
-            path = pattern;
-        }
-        ~Dir() {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    } dir;
-    return dir.path;
-}
+const std::filesystem::path& Folder() { return fuzz::RunFolder("services"); }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
