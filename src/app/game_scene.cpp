@@ -69,6 +69,16 @@ SceneObject& ToggleRow(Scene& s, const std::string& name, SceneObject* parent, f
 
 float RowX(int i, int n, float spacing) { return (static_cast<float>(i) - (n - 1) / 2.0f) * spacing; }
 
+// A child of `parent` drawing `art` at `size` world units in `layer`, above the parent's own picture.
+engine::SpriteRenderer& LayeredSprite(Scene& scene, const std::string& name, SceneObject& parent, const std::string& art,
+                                      Vec2 size, const std::string& layer, int order) {
+    auto& sprite = scene.CreateObject(name, &parent).AddComponent<engine::SpriteRenderer>();
+    sprite.sprite = {art, size};
+    sprite.sortingLayer = layer;
+    sprite.orderInLayer = order;
+    return sprite;
+}
+
 }  // namespace
 
 void SceneLook::Apply(bool dark) {
@@ -110,14 +120,8 @@ GameSceneObjects BuildGameScene(Scene& scene) {
         auto& bg = badge.AddComponent<engine::SpriteRenderer>();
         bg.sprite = {"art/rank_badge_bg.svg", {1.1f, 1.1f}};
         bg.sortingLayer = "Badges";
-        auto& rim = scene.CreateObject("RankRim", &badge).AddComponent<engine::SpriteRenderer>();
-        rim.sprite = {"art/rank_badge_ring.svg", {1.1f, 1.1f}};
-        rim.sortingLayer = "Badges";
-        rim.orderInLayer = 1;
-        auto& rank = scene.CreateObject("RankImage", &badge).AddComponent<engine::SpriteRenderer>();
-        rank.sprite = {"art/rank_1.svg", {0.84f, 0.84f}};
-        rank.sortingLayer = "Badges";
-        rank.orderInLayer = 2;
+        LayeredSprite(scene, "RankRim", badge, "art/rank_badge_ring.svg", {1.1f, 1.1f}, "Badges", 1);
+        auto& rank = LayeredSprite(scene, "RankImage", badge, "art/rank_1.svg", {0.84f, 0.84f}, "Badges", 2);
         win.winRankBackground = &bg;
         win.winRankImage = &rank;
         badge.SetActive(false);
@@ -278,14 +282,8 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     turn.gameUI = &ui;
     turn.gameplayBoard = b.gameplayBoard;
     SceneObject& marker = scene.CreateObject("TurnMarker", b.gameplayBoard);
-    auto& glow = scene.CreateObject("TurnGlow", &marker).AddComponent<engine::SpriteRenderer>();
-    glow.sprite = {"art/turn_glow.svg", {2.5f, 2.5f}};
-    glow.sortingLayer = "Board";
-    glow.orderInLayer = 1;
-    auto& frame = scene.CreateObject("TurnFrame", &marker).AddComponent<engine::SpriteRenderer>();
-    frame.sprite = {"art/turn_frame.svg", {2.5f, 2.5f}};
-    frame.sortingLayer = "Board";
-    frame.orderInLayer = 2;
+    auto& glow = LayeredSprite(scene, "TurnGlow", marker, "art/turn_glow.svg", {2.5f, 2.5f}, "Board", 1);
+    LayeredSprite(scene, "TurnFrame", marker, "art/turn_frame.svg", {2.5f, 2.5f}, "Board", 2);
     marker.SetActive(false);
     turn.yardMarker = &marker;
     turn.yardGlow = &glow;
