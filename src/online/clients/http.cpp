@@ -35,23 +35,24 @@ HttpRequest MakeRequest(const ServicesSettings& settings, std::string method, co
 
 HttpsModule HttpsModule::Load(const std::vector<std::filesystem::path>& candidates) {
     HttpsModule module;
+    auto note = [&](const std::string& why) { module.error += (module.error.empty() ? "" : "; ") + why; };
     for (const auto& file : candidates) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
-            module.error += (module.error.empty() ? "" : "; ") + file.string() + " is missing";
+            note(file.string() + " is missing");
             continue;
         }
         // Loaded once and kept for the life of the process: its threads may still be in it.
         void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
             const char* why = dlerror();
-            module.error += (module.error.empty() ? "" : "; ") + std::string(why ? why : file.c_str());
+            note(why ? why : file.string());
             continue;
         }
         auto* abi = reinterpret_cast<https::AbiFunction*>(dlsym(handle, https::kAbiSymbol));
         auto* perform = reinterpret_cast<https::PerformFunction*>(dlsym(handle, https::kPerformSymbol));
         if (!abi || !perform || abi() != https::kAbi) {
-            module.error += (module.error.empty() ? "" : "; ") + file.string() + " is not this game's https module";
+            note(file.string() + " is not this game's https module");
             dlclose(handle);
             continue;
         }
