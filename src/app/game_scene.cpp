@@ -325,31 +325,52 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 192}, {320, 40}, "", 28, kInkLight, true);
     look.texts.push_back(ui.gameOverHeadline);
 
-    for (int k = 0; k < 3; ++k) {
-        engine::UIImage& row =
-            Image(scene, "WinnerRow" + std::to_string(k + 1), &over, {0, 118 - 74.0f * k}, {360, 64}, "winner_row.svg");
+    // Rows of rank and colour on a white plate, so they read on every seat's tint; the user's row
+    // says so. The seat left on the board has the last row, stacked right below the winners'; the
+    // seats' digits come after.
+    struct ResultRow {
+        SceneObject* row;
+        engine::UIText* text;
+        SceneObject* you;
+    };
+    constexpr float kRowHeight = 64, kRowGap = 4;
+    SceneObject& rows = Rect(scene, "ResultRows", &over, {0, 0}, {360, 330});
+    auto& stack = rows.AddComponent<engine::VerticalLayout>();
+    stack.top = 156;
+    stack.spacing = kRowGap;
+    auto resultRow = [&](const std::string& name) {
+        engine::UIImage& row = Image(scene, name, &rows, {0, 0}, {360, kRowHeight}, "winner_row.svg");
         SceneObject& medal = Rect(scene, "Medal", &row.gameObject(), {-148, 2}, {50, 50});
         Image(scene, "MedalImage", &medal, {0, 0}, {50, 50}, "winner_medal.svg");
-        // Rank and colour on a white plate, so they read on every seat's tint; the user's row says so.
         engine::UIImage& plate = Image(scene, "Plate", &row.gameObject(), {30, 4}, {284, 44}, "note.svg");
-        ui.winnerRowTexts.push_back(
-            &Text(scene, "RankText", &plate.gameObject(), {-26, 0}, {200, 40}, "", 26, Hex(0x263238), true));
+        engine::UIText& text = Text(scene, "RankText", &plate.gameObject(), {-26, 0}, {200, 40}, "", 26, Hex(0x263238), true);
         engine::UIImage& you = Image(scene, "YouTag", &plate.gameObject(), {100, 0}, {70, 30}, "note.svg");
         you.color = Hex(0x263238);
         Text(scene, "YouText", &you.gameObject(), {0, 1}, {66, 26}, "YOU", 16, Hex(0xFFFFFF), true);
         you.gameObject().SetActive(false);
-        ui.winnerRowYouTags.push_back(&you.gameObject());
-        ui.winnerListArray.push_back(&row.gameObject());
+        return ResultRow{&row.gameObject(), &text, &you.gameObject()};
+    };
+    for (int k = 0; k < 3; ++k) {
+        const ResultRow r = resultRow("WinnerRow" + std::to_string(k + 1));
+        ui.winnerRowTexts.push_back(r.text);
+        ui.winnerRowYouTags.push_back(r.you);
+        ui.winnerListArray.push_back(r.row);
     }
-    look.texts.push_back(&Text(scene, "WinnerListCaption", &over, {0, -92}, {360, 20}, "SEATS IN FINISHING ORDER", 12, kInkLight, true));
-    ui.winnerListText = &Text(scene, "WinnerListText", &over, {0, -114}, {360, 26}, "", 20, kInkLight, true);
+    const ResultRow last = resultRow("LastPlaceRow");
+    last.row->SetActive(false);
+    ui.lastPlaceRow = last.row;
+    ui.lastPlaceRowText = last.text;
+    ui.lastPlaceYouTag = last.you;
+    Rect(scene, "ResultRowsGap", &rows, {0, 0}, {360, 8});
+    look.texts.push_back(&Text(scene, "WinnerListCaption", &rows, {0, 0}, {360, 20}, "SEATS IN FINISHING ORDER", 12, kInkLight, true));
+    ui.winnerListText = &Text(scene, "WinnerListText", &rows, {0, 0}, {360, 26}, "", 20, kInkLight, true);
     look.texts.push_back(ui.winnerListText);
-    engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {-80, -204}, 84, "home_button.svg", audio);
+    engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {-80, -220}, 84, "home_button.svg", audio);
     overHome.onClick.push_back([&ui] { ui.OnClickHome(); });
-    engine::UIButton& again = Button(scene, "PlayAgainButton", &over, {80, -204}, 84, "play_again_button.svg", audio);
+    engine::UIButton& again = Button(scene, "PlayAgainButton", &over, {80, -220}, 84, "play_again_button.svg", audio);
     again.onClick.push_back([&ui] { ui.OnClickPlayAgain(); });
-    look.texts.push_back(&Text(scene, "GameOverHomeCaption", &over, {-80, -260}, {120, 22}, "Home", 16, kInkLight, true));
-    look.texts.push_back(&Text(scene, "PlayAgainCaption", &over, {80, -260}, {140, 22}, "Play again", 16, kInkLight, true));
+    look.texts.push_back(&Text(scene, "GameOverHomeCaption", &over, {-80, -276}, {120, 22}, "Home", 16, kInkLight, true));
+    look.texts.push_back(&Text(scene, "PlayAgainCaption", &over, {80, -276}, {140, 22}, "Play again", 16, kInkLight, true));
 
     // ---- Keyboard ----
     KeyboardPlay& keys = uiObj.AddComponent<KeyboardPlay>();

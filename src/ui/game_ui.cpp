@@ -1,5 +1,6 @@
 #include "ui/game_ui.hpp"
 
+#include <array>
 #include <string>
 
 #include "board/game_board_setup.hpp"
@@ -28,6 +29,17 @@ constexpr const char* kColorNames[4] = {"Red", "Blue", "Green", "Yellow"};  // b
 std::string Ordinal(int place) {
     static const char* const suffix[] = {"th", "st", "nd", "rd"};
     return std::to_string(place) + suffix[place >= 1 && place <= 3 ? place : 0];
+}
+
+// The one seat of the game that has not finished, or -1.
+int SeatLeftOn(const std::array<bool, 4>& finished, int seats) {
+    int left = -1;
+    for (int s = 0; s < seats && s < 4; ++s) {
+        if (finished[static_cast<size_t>(s)]) continue;
+        if (left >= 0) return -1;
+        left = s;
+    }
+    return left;
 }
 
 void SendAnalyticsEvent(const std::string& name) {
@@ -193,7 +205,9 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     for (engine::SceneObject* row : winnerListArray) row->SetActive(false);
 
     std::string text;
-    int userPlace = static_cast<int>(selectedPlayerCount);  // last, unless the user is in the list
+    const int seats = static_cast<int>(selectedPlayerCount);
+    int userPlace = seats;  // last, unless the user is in the list
+    std::array<bool, 4> finished{};
     for (size_t k = 0; k < winnerList.size(); ++k) {
         const int s = winnerList[k];
         text += std::to_string(s);
@@ -206,12 +220,27 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
         if (k < winnerRowTexts.size()) winnerRowTexts[k]->text = Ordinal(static_cast<int>(k) + 1) + " " + kColorNames[colourIndex];
         if (k < winnerRowYouTags.size()) SetShown(winnerRowYouTags[k], s == 0);
         if (s == 0) userPlace = static_cast<int>(k) + 1;
+        if (s >= 0 && s < 4) finished[static_cast<size_t>(s)] = true;
     }
     winnerListText->text = text;
+    ShowLastPlace(static_cast<int>(winnerList.size()) == seats - 1 ? SeatLeftOn(finished, seats) : -1);
     // Seat 0 is the user's colour.
     if (gameOverHeadline) gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
     SetShown(gameOverScreenPanel, true);
     PlayGameOverTitleImageTween();
+}
+
+void GameUI::ShowLastPlace(int seat) {
+    if (!lastPlaceRow) return;
+    lastPlaceRow->SetActive(seat >= 0);
+    if (seat < 0) return;
+    const int colourIndex = GameBoardSetupRef->pieceColorSpritesIndex[seat];
+    const engine::Color colour = (*currentColors)[colourIndex];
+    lastPlaceRow->GetComponent<engine::UIImage>()->color = colour;
+    lastPlaceRow->Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
+    if (lastPlaceRowText)
+        lastPlaceRowText->text = Ordinal(static_cast<int>(selectedPlayerCount)) + " " + kColorNames[colourIndex];
+    if (lastPlaceYouTag) SetShown(lastPlaceYouTag, seat == 0);
 }
 
 void GameUI::DisableAllWinElements() {

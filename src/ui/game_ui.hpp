@@ -42,6 +42,11 @@ public:
     std::vector<engine::UIText*> winnerRowTexts;         // row k: "1st Blue"
     std::vector<engine::SceneObject*> winnerRowYouTags;  // row k: shown on the user's row
     engine::UIText* gameOverHeadline = nullptr;          // the user's result: "You win!", "You finished 3rd"
+    // Below the winners: the seat left on the board, "4th Red", marked when it is the user's; a row
+    // like theirs, with its medal as its first child's first child.
+    engine::SceneObject* lastPlaceRow = nullptr;
+    engine::UIText* lastPlaceRowText = nullptr;
+    engine::SceneObject* lastPlaceYouTag = nullptr;
     std::array<engine::SceneObject*, 4> winElements{};  // index: corner number - 1
     std::vector<engine::Sprite> winRankSprites;         // index: rank (0 for the first to finish)
 
@@ -88,6 +93,8 @@ private:
     void PlayButtonTweens();
     // Colour step `step` (1..4) of the Play button background; each completion starts the next.
     void PlayButtonColorStep(int step);
+    // The row below the winners for `seat`, the one left on the board; hidden for -1.
+    void ShowLastPlace(int seat);
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;

@@ -20,16 +20,19 @@ struct ResultCase {
     int youRow;  // -1: the user did not finish
     std::string headline;
     std::string digits;
+    std::string lastRow;  // the seat left on the board
+    bool lastIsYou;
 };
 
 TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGivesTheResult) {
     // The user plays Blue: seats 0..3 play Blue, Green, Yellow, Red; with two seats, Blue and Yellow.
     const ResultCase cases[] = {
-        {"PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0"},
-        {"PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1"},
-        {"PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210"},
-        {"PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312"},
-        {"PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02"},
+        {"PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0", "2nd Yellow", false},
+        {"PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1", "2nd Blue", true},
+        {"PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210", "4th Red", false},
+        {"PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312", "4th Blue", true},
+        {"PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02", "3rd Green", false},
+        {"PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "You finished 3rd", "21", "3rd Blue", true},
     };
     Tap("ColorBlue");
     for (const ResultCase& c : cases) {
@@ -45,6 +48,10 @@ TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGives
             EXPECT_EQ(RowText(k), c.rows[static_cast<size_t>(k)]) << k;
             EXPECT_EQ(YouOn(k), k == c.youRow) << k;
         }
+        // The seat left on the board has its row below the winners, so a user who came last sees it.
+        EXPECT_TRUE(Shown("LastPlaceRow"));
+        EXPECT_EQ(ui.lastPlaceRowText->text, c.lastRow);
+        EXPECT_EQ(ui.lastPlaceYouTag->ActiveInHierarchy(), c.lastIsYou);
         EXPECT_EQ(ui.gameOverHeadline->text, c.headline);
         EXPECT_EQ(ui.winnerListText->text, c.digits);  // the seats' digits stay
         Tap("GameOverHomeButton");
