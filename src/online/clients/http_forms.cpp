@@ -6,6 +6,7 @@
 #include "online/clients/config_values.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/http.hpp"
+#include "online/clients/picture_decode.hpp"
 #include "online/clients/worker.hpp"
 
 namespace ludo::clients {
@@ -135,23 +136,11 @@ public:
             bool stopped = false;
             std::optional<std::string> bytes = Fetch(url, stopped);
             if (stopped) return;
-            // Decoded on the main thread: the picture library keeps per-thread state that a
-            // worker thread would leave behind.
-            poster_.Post([this, url, bytes = std::move(bytes), done = std::move(done)]() mutable {
-                done(bytes ? Decode(*bytes, url) : std::nullopt);
-            });
+            PostDecoded(poster_, codec_, std::move(bytes), "Picture from " + url + " not used: ", std::move(done));
         });
     }
 
 private:
-    std::optional<engine::Image> Decode(const std::string& bytes, const std::string& url) const {
-        if (!codec_) return std::nullopt;
-        std::string why;
-        auto image = codec_->Decode(bytes, engine::ImageLimits{}, &why);
-        if (!image) engine::Log("Picture from " + url + " not used: " + why);
-        return image;
-    }
-
     std::optional<std::string> Fetch(const std::string& text, bool& stopped) {
         std::string why;
         const auto url = Url::Parse(text, &why);

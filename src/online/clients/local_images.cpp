@@ -4,6 +4,7 @@
 #include "engine/log.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/local_files.hpp"
+#include "online/clients/picture_decode.hpp"
 #include "online/clients/url.hpp"
 #include "online/clients/worker.hpp"
 
@@ -21,23 +22,11 @@ public:
         worker_.Run([this, url, done = std::move(done)]() mutable {
             std::string name;
             std::optional<std::string> bytes = Fetch(url, name);
-            // Decoded on the main thread: the picture library keeps per-thread state that a
-            // worker thread would leave behind.
-            poster_.Post([this, name, bytes = std::move(bytes), done = std::move(done)]() mutable {
-                done(bytes ? Decode(*bytes, name) : std::nullopt);
-            });
+            PostDecoded(poster_, codec_, std::move(bytes), "Picture not used: " + name + ": ", std::move(done));
         });
     }
 
 private:
-    std::optional<engine::Image> Decode(const std::string& bytes, const std::string& name) const {
-        if (!codec_) return std::nullopt;
-        std::string why;
-        auto image = codec_->Decode(bytes, engine::ImageLimits{}, &why);
-        if (!image) engine::Log("Picture not used: " + name + ": " + why);
-        return image;
-    }
-
     std::optional<std::string> Fetch(const std::string& url, std::string& file) const {
         std::string why;
         const auto parsed = Url::Parse(url, &why);
