@@ -13,19 +13,12 @@ using engine::SceneObject;
 using engine::Vec2;
 
 SceneObject& Rect(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
-    SceneObject& o = s.CreateObject(name, parent);
-    o.localPosition = {pos.x, pos.y, 0};
-    o.AddComponent<engine::UIRect>().size = size;
-    return o;
+    return engine::CreateRectObject(s, name, parent, pos, size);
 }
 
 engine::UIImage& Image(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                        const std::string& file, bool takesTaps) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& img = o.AddComponent<engine::UIImage>();
-    img.sprite = {"art/" + file, size};
-    img.raycastTarget = takesTaps;
-    return img;
+    return engine::CreateImageObject(s, name, parent, pos, size, "art/" + file, Color{1, 1, 1, 1}, takesTaps);
 }
 
 engine::UIImage& Flat(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size, Color color,
@@ -46,12 +39,7 @@ engine::UIImage& Flat(Scene& s, const std::string& name, SceneObject* parent, Ve
 
 engine::UIText& Text(Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                      const std::string& text, float fontSize, bool bold, engine::UIText::Align align) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& t = o.AddComponent<engine::UIText>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = kInkLight;
-    t.bold = bold;
+    engine::UIText& t = engine::CreateTextObject(s, name, parent, pos, size, text, fontSize, kInkLight, bold);
     t.align = align;
     return t;
 }

@@ -127,6 +127,32 @@ std::vector<TextRun> ParseColorMarkup(const std::string& text, Color base) {
     return runs;
 }
 
+SceneObject& CreateRectObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
+    SceneObject& o = scene.CreateObject(name, parent);
+    o.localPosition = {pos.x, pos.y, 0};
+    o.AddComponent<UIRect>().size = size;
+    return o;
+}
+
+UIImage& CreateImageObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                           const std::string& art, Color color, bool takesTaps) {
+    auto& img = CreateRectObject(scene, name, parent, pos, size).AddComponent<UIImage>();
+    img.sprite = {art, size};
+    img.color = color;
+    img.raycastTarget = takesTaps;
+    return img;
+}
+
+UIText& CreateTextObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                         const std::string& text, float fontSize, Color color, bool bold) {
+    auto& t = CreateRectObject(scene, name, parent, pos, size).AddComponent<UIText>();
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    t.bold = bold;
+    return t;
+}
+
 void UIButton::Click() {
     if (!interactable) return;
     auto handlers = onClick;  // a handler may change the list

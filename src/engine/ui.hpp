@@ -178,4 +178,15 @@ private:
     bool isOn_ = false;
 };
 
+// For scene builders: an object under `parent` whose rectangle of `size` is centred at `pos`
+// (reference pixels).
+SceneObject& CreateRectObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size);
+// The same, filled with the picture `art` (a resource path) tinted `color`; unless it `takesTaps`,
+// taps go through it.
+UIImage& CreateImageObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                           const std::string& art, Color color, bool takesTaps);
+// The same, with a centred text; `fontSize` in reference pixels.
+UIText& CreateTextObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
+                         const std::string& text, float fontSize, Color color, bool bold);
+
 }  // namespace engine

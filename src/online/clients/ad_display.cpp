@@ -37,32 +37,12 @@ private:
     }
 };
 
-SceneObject& Rect(engine::Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size) {
-    SceneObject& o = s.CreateObject(name, parent);
-    o.localPosition = {pos.x, pos.y, 0};
-    o.AddComponent<engine::UIRect>().size = size;
-    return o;
-}
+using engine::CreateImageObject;
 
-engine::UIImage& Image(engine::Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
-                       const std::string& art, Color color, bool takesTaps) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& img = o.AddComponent<engine::UIImage>();
-    img.sprite = {art, size};
-    img.color = color;
-    img.raycastTarget = takesTaps;
-    return img;
-}
-
+// A text in the creatives' ink.
 engine::UIText& Text(engine::Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                      const std::string& text, float fontSize, bool bold) {
-    SceneObject& o = Rect(s, name, parent, pos, size);
-    auto& t = o.AddComponent<engine::UIText>();
-    t.text = text;
-    t.fontSize = fontSize;
-    t.color = kAdInk;
-    t.bold = bold;
-    return t;
+    return engine::CreateTextObject(s, name, parent, pos, size, text, fontSize, kAdInk, bold);
 }
 
 void OpenLink(AdScreen& screen, const std::string& link) {
@@ -159,9 +139,11 @@ private:
         engine::Scene& s = *screen_->scene;
         const Vec2 size{static_cast<float>(size_.width), static_cast<float>(size_.height)};
         const float y = (kCanvasHeight - size.y) / 2 * (position_ == AdPosition::Bottom ? -1.f : 1.f);
-        engine::UIImage& strip = Image(s, kAdBannerName, canvas, {0, y}, size, "art/ad_banner.svg", kAdPaper, true);
+        engine::UIImage& strip =
+            CreateImageObject(s, kAdBannerName, canvas, {0, y}, size, "art/ad_banner.svg", kAdPaper, true);
         drawn_ = &strip.gameObject();
-        Image(s, "AdBannerMark", drawn_, {-size.x / 2 + 22, 0}, {30, 18}, "art/ad_mark.svg", kAdAccent, false);
+        CreateImageObject(s, "AdBannerMark", drawn_, {-size.x / 2 + 22, 0}, {30, 18}, "art/ad_mark.svg", kAdAccent,
+                          false);
         Text(s, "AdBannerHeadline", drawn_, {14, 9}, {size.x - 64, 22}, creative_->headline, 17, true);
         Text(s, "AdBannerBody", drawn_, {14, -11}, {size.x - 64, 18}, creative_->body, 13, false);
         std::weak_ptr<bool> alive = alive_;
@@ -204,12 +186,14 @@ private:
         engine::Scene& s = *screen_->scene;
         // The backdrop takes every tap that misses the creative and the close button.
         engine::UIImage& backdrop =
-            Image(s, kAdInterstitialName, canvas, {0, 0}, {kCanvasWidth, kCanvasHeight}, "art/ad_backdrop.svg", kBackdrop, true);
+            CreateImageObject(s, kAdInterstitialName, canvas, {0, 0}, {kCanvasWidth, kCanvasHeight},
+                              "art/ad_backdrop.svg", kBackdrop, true);
         drawn_ = &backdrop.gameObject();
         engine::UIImage& card =
-            Image(s, kAdInterstitialCreativeName, drawn_, {0, 10}, {400, 560}, "art/ad_card.svg", kAdPaper, true);
+            CreateImageObject(s, kAdInterstitialCreativeName, drawn_, {0, 10}, {400, 560}, "art/ad_card.svg", kAdPaper,
+                              true);
         SceneObject* c = &card.gameObject();
-        Image(s, "AdInterstitialMark", c, {-160, 250}, {44, 26}, "art/ad_mark.svg", kAdAccent, false);
+        CreateImageObject(s, "AdInterstitialMark", c, {-160, 250}, {44, 26}, "art/ad_mark.svg", kAdAccent, false);
         Text(s, "AdInterstitialHeadline", c, {0, 60}, {360, 80}, creative_->headline, 40, true);
         Text(s, "AdInterstitialBody", c, {0, -20}, {360, 60}, creative_->body, 22, false);
         Text(s, "AdInterstitialCall", c, {0, -158}, {300, 40}, "Tap to learn more", 22, true);
@@ -220,7 +204,8 @@ private:
             Raise(OnAdLeavingApplication);
         });
         engine::UIImage& close =
-            Image(s, kAdInterstitialCloseName, drawn_, {170, 330}, {56, 56}, "art/close_button.svg", {1, 1, 1, 1}, true);
+            CreateImageObject(s, kAdInterstitialCloseName, drawn_, {170, 330}, {56, 56}, "art/close_button.svg",
+                              {1, 1, 1, 1}, true);
         close.gameObject().AddComponent<engine::UIButton>().onClick.push_back([this, alive] {
             if (alive.expired()) return;
             RemoveDrawing();
