@@ -61,7 +61,8 @@ void GameLogic::ClearGameData() {
     highlightedPieceGlobalIndexList.clear();
     DisableClickOfAllDice();
     TURN_INDEX = 0;
-    core = {};
+    // No game: no board, no seats, every piece at home as in a new game.
+    core = rules::NewGame(rules::Board{}, 0);
     layout = {};
 }
 
