@@ -1,45 +1,23 @@
 // The bot: its fixed tests in piece order, and how its seats roll by themselves.
 #include <gtest/gtest.h>
 
+#include "bot_choice_cases.hpp"
 #include "rules_fixture.hpp"
 
 namespace ludo::testing {
 namespace {
 
-struct ChoiceCase {
-    const char* name;
-    std::vector<int> bot;   // seat 1's path indices (two seats: seat 1's index p is global 26 + p)
-    std::vector<int> user;  // seat 0's path indices (seat 0's index is the global index)
-    int roll;
-    int chosen;
-};
-
-class BotChoiceTest : public RulesFixture, public ::testing::WithParamInterface<ChoiceCase> {};
+class BotChoiceTest : public RulesFixture, public ::testing::WithParamInterface<BotChoiceCase> {};
 
 TEST_P(BotChoiceTest, TheFirstPieceInOrderPassingAnyTestMoves) {
-    const ChoiceCase& c = GetParam();
+    const BotChoiceCase& c = GetParam();
     StartGame(PlayerCount::Two, GameType::WithBot);
-    PlaceSeat(1, c.bot);
-    PlaceSeat(0, c.user);
-    EXPECT_EQ(logic().ChooseBotPiece(1, c.roll), c.chosen);
+    PlaceSeat(1, {c.bot.begin(), c.bot.end()});
+    PlaceSeat(0, {c.user.begin(), c.user.end()});
+    EXPECT_EQ(logic().ChooseBotPiece(1, c.face), c.chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bot, BotChoiceTest,
-    ::testing::Values(
-        // Piece 1 could capture on global 42, but piece 0 comes first and may leave home.
-        ChoiceCase{"LeavingHomeFirstInOrder", {-1, 10, -1, 56}, {42, 56, 56, 56}, 6, 0},
-        // Piece 0 reaches the safe global 34; piece 1's capture comes later in order.
-        ChoiceCase{"SafeCellBeforeALaterCapture", {2, 10, 56, 56}, {42, 56, 56, 56}, 6, 0},
-        // Piece 0 (furthest) passes no test; piece 1 captures.
-        ChoiceCase{"CaptureBeatsTheFurthestPiece", {11, 10, 56, 56}, {42, 56, 56, 56}, 6, 1},
-        // A piece of another seat on a safe cell cannot be captured, but the cell is still safe.
-        ChoiceCase{"SafeCellWithAnotherSeatsPiece", {9, 2, 56, 56}, {34, 56, 56, 56}, 6, 1},
-        ChoiceCase{"FurthestWhenNoTestHolds", {11, 30, 20, 56}, {-1, -1, -1, -1}, 3, 1},
-        ChoiceCase{"SamePlaceGoesToTheLowerPiece", {30, 30, 11, 56}, {-1, -1, -1, -1}, 3, 0},
-        ChoiceCase{"OnlyOneMovablePiece", {-1, -1, -1, 50}, {-1, -1, -1, -1}, 2, 3},
-        ChoiceCase{"NothingMovable", {-1, -1, 54, 56}, {-1, -1, -1, -1}, 3, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bot, BotChoiceTest, ::testing::ValuesIn(kBotChoiceCases), BotChoiceCaseName);
 
 using BotTest = RulesFixture;
 

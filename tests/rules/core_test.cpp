@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bot_choice_cases.hpp"
 #include "rules/shipped_board.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
@@ -146,37 +147,15 @@ TEST(CoreMove, APieceCaughtNextToItsStartGoesHome) {
     EXPECT_EQ(s.index[1][0], -1);
 }
 
-struct ChoiceCase {
-    const char* name;
-    std::array<int, 4> bot;   // seat 1
-    std::array<int, 4> user;  // seat 0
-    int face;
-    int chosen;
-};
-
-class BotTable : public ::testing::TestWithParam<ChoiceCase> {};
+class BotTable : public ::testing::TestWithParam<BotChoiceCase> {};
 
 TEST_P(BotTable, TheFirstPieceInOrderPassingAnyTestMoves) {
-    const ChoiceCase& c = GetParam();
+    const BotChoiceCase& c = GetParam();
     const State s = With(2, {c.user, c.bot}, 1);
     EXPECT_EQ(rules::BotChoice(s, 1, c.face), c.chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Core, BotTable,
-    ::testing::Values(
-        // Piece 1 could capture on global 42, but piece 0 comes first and may leave home.
-        ChoiceCase{"LeavingHomeFirstInOrder", {-1, 10, -1, 56}, {42, 56, 56, 56}, 6, 0},
-        // Piece 0 reaches the safe global 34; piece 1's capture comes later in order.
-        ChoiceCase{"SafeCellBeforeALaterCapture", {2, 10, 56, 56}, {42, 56, 56, 56}, 6, 0},
-        ChoiceCase{"CaptureBeatsTheFurthestPiece", {11, 10, 56, 56}, {42, 56, 56, 56}, 6, 1},
-        // A piece of another seat on a safe cell cannot be captured, but the cell is still safe.
-        ChoiceCase{"SafeCellWithAnotherSeatsPiece", {9, 2, 56, 56}, {34, 56, 56, 56}, 6, 1},
-        ChoiceCase{"FurthestWhenNoTestHolds", {11, 30, 20, 56}, {-1, -1, -1, -1}, 3, 1},
-        ChoiceCase{"SamePlaceGoesToTheLowerPiece", {30, 30, 11, 56}, {-1, -1, -1, -1}, 3, 0},
-        ChoiceCase{"OnlyOneMovablePieceWithoutTests", {-1, -1, -1, 50}, {-1, -1, -1, -1}, 2, 3},
-        ChoiceCase{"NothingMovable", {-1, -1, 54, 56}, {-1, -1, -1, -1}, 3, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Core, BotTable, ::testing::ValuesIn(kBotChoiceCases), BotChoiceCaseName);
 
 struct TurnCase {
     const char* name;
