@@ -1,24 +1,15 @@
 // The http forms against an in-process server on loopback: answers, failures, time-outs, dropped
 // connections, malformed and over-large bodies, and a prompt end when a client goes mid-request.
-#include "clients_fixture.hpp"
+#include "http_clients_fixture.hpp"
+
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "online/clients/forms.hpp"
-#include "platform/image_codec.hpp"
-#include "test_server.hpp"
 
 namespace ludo::test {
 namespace {
 
-class HttpFormsTest : public ClientsTest {
-protected:
-    HttpFormsTest() {
-        settings.connectTimeoutSeconds = 1;
-        settings.readTimeoutSeconds = 0.5;
-        context.codec = &platform::ImageCodec();
-    }
-    TestServer server;
-};
+using HttpFormsTest = HttpClientsTest;
 
 struct FetchCase {
     const char* what;

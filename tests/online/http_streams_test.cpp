@@ -1,23 +1,18 @@
 // Push messages from a server-sent-events stream, pictures and ad creatives over http.
-#include "clients_fixture.hpp"
+#include "http_clients_fixture.hpp"
+
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "online/clients/ad_display.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/messages.hpp"
 #include "platform/image_codec.hpp"
-#include "test_server.hpp"
 
 namespace ludo::test {
 namespace {
 
-class HttpStreamsTest : public ClientsTest {
+class HttpStreamsTest : public HttpClientsTest {
 protected:
-    HttpStreamsTest() {
-        settings.connectTimeoutSeconds = 1;
-        settings.readTimeoutSeconds = 0.5;
-        context.codec = &platform::ImageCodec();
-    }
     // The stream: `events` sent at once, then held open until the server stops.
     void Stream(const std::string& path, std::string events) {
         server.server().Get(path, [this, events](const httplib::Request&, httplib::Response& res) {
@@ -32,7 +27,6 @@ protected:
             });
         });
     }
-    TestServer server;
 };
 
 TEST_F(HttpStreamsTest, MessagesAndTheTokenArriveOnTheMainThreadInOrder) {
