@@ -9,6 +9,7 @@
 
 #include "app/commands.hpp"
 #include "app/flags.hpp"
+#include "run_command.hpp"
 
 namespace ludo::app {
 namespace {
@@ -116,18 +117,8 @@ TEST(FlagsTest, ACommandsOwnCheckWordsTheWholeRefusal) {
     EXPECT_EQ(level, "hard");
 }
 
-// Runs a command in this process and keeps what it printed on stderr.
-struct Ran {
-    int status;
-    std::string error;
-};
-Ran RunCommand(const std::string& name, const std::vector<std::string>& args) {
-    const Command* command = FindCommand(name);
-    if (!command) return {-1, "no command " + name};
-    testing::internal::CaptureStderr();
-    const int status = command->run(args);
-    return {status, testing::internal::GetCapturedStderr()};
-}
+using Ran = test::CommandRun;
+using test::RunCommand;
 
 class CommandLineTest : public testing::Test {
 protected:
@@ -148,17 +139,17 @@ protected:
 TEST_F(CommandLineTest, PlayRefusesABadFlagValueByName) {
     const Ran r = RunCommand("play", {"--seed", " -1"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.error.find(R"(ludo: --seed " -1": needs a whole number from 0 to 18446744073709551615)"),
+    EXPECT_NE(r.err.find(R"(ludo: --seed " -1": needs a whole number from 0 to 18446744073709551615)"),
               std::string::npos)
-        << r.error;
+        << r.err;
 }
 
 TEST_F(CommandLineTest, AScriptsUnknownSceneIsAnErrorOfItsLine) {
     Ran r = RunCommand("play", {"--headless", "--script", Script("# a comment first\nscene nope\nwait 1\n")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.error, "script:2: no scene named nope\n");
+    EXPECT_EQ(r.err, "script:2: no scene named nope\n");
     r = RunCommand("play", {"--headless", "--script", Script("scene \x1b[31mred\n")});
-    EXPECT_EQ(r.error, "script:1: no scene named \\x1b[31mred\n");
+    EXPECT_EQ(r.err, "script:1: no scene named \\x1b[31mred\n");
 }
 
 TEST_F(CommandLineTest, ScriptedRunsLogLinksInsteadOfOpeningThem) {
@@ -177,7 +168,7 @@ TEST_F(CommandLineTest, ScriptedRunsLogLinksInsteadOfOpeningThem) {
                                              "expect-log Link not opened in a headless or scripted run: http\n")});
     ::setenv("PATH", oldPath.c_str(), 1);
     if (oldHome) ::setenv("LUDO_HOME", savedHome.c_str(), 1); else ::unsetenv("LUDO_HOME");
-    EXPECT_EQ(r.status, 0) << r.error;
+    EXPECT_EQ(r.status, 0) << r.err;
     ::usleep(200 * 1000);  // a browser started in spite of all would have written by now
     EXPECT_FALSE(fs::exists(dir / "opened"));
 }

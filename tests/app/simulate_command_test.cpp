@@ -16,27 +16,16 @@
 #include "app/simulation.hpp"
 #include "board_data/positions.hpp"
 #include "engine/devices.hpp"
+#include "run_command.hpp"
 
 namespace ludo::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int code;
-    std::string out, err;
-};
+using test::CommandRun;
 
-CommandRun Simulate(std::vector<std::string> args) {
-    const app::Command* command = app::FindCommand("simulate");
-    EXPECT_NE(command, nullptr);
-    if (!command) return {-1, {}, {}};
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = command->run(args);
-    CommandRun r{code, ::testing::internal::GetCapturedStdout(), ::testing::internal::GetCapturedStderr()};
-    return r;
-}
+CommandRun Simulate(const std::vector<std::string>& args) { return test::RunCommand("simulate", args); }
 
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -55,7 +44,7 @@ class SimulateFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(SimulateFlagTest, ABadValueIsRefusedNamingTheFlagAndTheValue) {
     const CommandRun r = Simulate(GetParam().args);
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage: ludo simulate"), std::string::npos);
     EXPECT_TRUE(r.out.empty());
@@ -78,7 +67,7 @@ TEST(SimulateCommand, ATraceThatCannotBeWrittenIsAnErrorWithItsReason) {
     for (const char* target : {"/dev/full", "/proc/self/no-such-folder/trace.jsonl"}) {
         SCOPED_TRACE(target);
         const CommandRun r = Simulate({"--games", "3", "--players", "2", "--trace", target});
-        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
@@ -93,7 +82,7 @@ TEST(SimulateCommand, TheTraceAndTablesAreTheSameForAnyNumberOfThreadsAndEitherW
         std::vector<std::string> args{"--games", "12", "--players", "3", "--seed", "9", "--trace", file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         const CommandRun r = Simulate(args);
-        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(ReadAll(file));
         // The table without the header (which names the threads) and the speed line.
         const size_t from = r.out.find('\n'), to = r.out.find("games per second");

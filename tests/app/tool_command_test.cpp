@@ -11,27 +11,16 @@
 #include "app/commands.hpp"
 #include "app/tools.hpp"
 #include "engine/devices.hpp"
+#include "run_command.hpp"
 
 namespace ludo::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-    int status;
-    std::string out, err;
-};
+using Ran = test::CommandRun;
 
-Ran RunTool(const std::vector<std::string>& args) {
-    const Command* tool = FindCommand("tool");
-    EXPECT_NE(tool, nullptr);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int status = tool ? tool->run(args) : -1;
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    return {status, out, err};
-}
+Ran RunTool(const std::vector<std::string>& args) { return test::RunCommand("tool", args); }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
