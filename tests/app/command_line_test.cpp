@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_folder.hpp"
 #include "app/commands.hpp"
 #include "app/flags.hpp"
 #include "run_command.hpp"
@@ -123,9 +124,8 @@ using test::RunCommand;
 class CommandLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_cli_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("cli");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Script(const std::string& text) {

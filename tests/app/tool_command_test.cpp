@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fresh_folder.hpp"
 #include "app/commands.hpp"
 #include "app/tools.hpp"
 #include "engine/devices.hpp"
@@ -63,9 +64,8 @@ TEST(ToolCommand, EachToolHasItsOwnHelp) {
 class PositionsToolTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_tool_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = test::FreshFolder("tool");
+        ASSERT_FALSE(root.empty());
         fs::copy(fs::path(LUDO_SOURCE_DIR) / "PositionsData", root / "PositionsData");
     }
     void TearDown() override { fs::remove_all(root); }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_folder.hpp"
 #include "engine/log.hpp"
 
 namespace engine::test {
@@ -27,9 +28,8 @@ inline void WriteText(const std::filesystem::path& file, const std::string& text
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ludo_files_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = ludo::test::FreshFolder("files");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "fresh_folder.hpp"
 #include "engine/devices.hpp"
 #include "online/clients/online_clients.hpp"
 
@@ -20,10 +21,7 @@ namespace ludo::test {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ludo_clients_XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
+    TempFolder() : path_(FreshFolder("clients")) {}
     ~TempFolder() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fresh_folder.hpp"
 #include "app/game_scene.hpp"
 #include "app/services_scene.hpp"
 #include "engine/engine.hpp"
@@ -82,9 +83,9 @@ protected:
     // A fresh root for every test, so that runs side by side (other presets, other checkouts) never
     // share one.
     static fs::path FreshRoot() {
-        std::string pattern = (fs::temp_directory_path() / "ludo_services_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder: " + pattern);
-        return pattern;
+        fs::path made = FreshFolder("services");
+        if (made.empty()) throw std::runtime_error("no temporary folder under " + fs::temp_directory_path().string());
+        return made;
     }
     fs::path root = FreshRoot();
     fs::path folder = root / "data";

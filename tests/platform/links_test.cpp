@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fresh_folder.hpp"
 #include "engine/log.hpp"
 
 namespace ludo::platform {
@@ -18,9 +19,8 @@ namespace fs = std::filesystem;
 class LinksTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_links_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("links");
+        ASSERT_FALSE(dir.empty());
         browser = dir / "browser";
         std::ofstream(browser) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (dir / "opened").string() << "\"\n";
         fs::permissions(browser, fs::perms::owner_all);

@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 
+#include "fresh_folder.hpp"
+
 namespace ludo::platform {
 namespace {
 
@@ -19,9 +21,8 @@ namespace fs = std::filesystem;
 class PixelCacheTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_pixels_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("pixels");
+        ASSERT_FALSE(dir.empty());
         picture = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(picture, nullptr);
         for (int y = 0; y < kH; ++y)

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "fresh_folder.hpp"
 #include "engine/engine.hpp"
 #include "engine/image_codec.hpp"
 #include "platform/frontend.hpp"
@@ -38,9 +39,8 @@ class RenderTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(TTF_Init(), 0);
-        std::string pattern = (fs::temp_directory_path() / "ludo_render_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("render");
+        ASSERT_FALSE(dir.empty());
         fs::create_directories(dir / "art");
         // White square; and an "up" picture: top half red, bottom half blue.
         Write("art/white.svg",

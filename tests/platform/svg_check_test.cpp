@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fresh_folder.hpp"
 #include "engine/log.hpp"
 #include "platform/images.hpp"
 
@@ -54,9 +55,8 @@ TEST(SvgCheck, NumbersBeyondReasonAreFoundWhereverTheyStand) {
 class SvgArtTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_svg_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("svg");
+        ASSERT_FALSE(dir.empty());
         surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl = SDL_CreateSoftwareRenderer(surface);
         ASSERT_NE(sdl, nullptr);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "fresh_folder.hpp"
 #include "app/game_scene.hpp"
 #include "engine/engine.hpp"
 #include "platform/frontend.hpp"
@@ -55,9 +56,8 @@ unsigned PixelOf(const fs::path& png, int x, int y) {
 }
 
 TEST(Window, TheBarsOfAWideWindowTakeTheThemesBackground) {
-    std::string pattern = (fs::temp_directory_path() / "ludo_window_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = test::FreshFolder("window");
+    ASSERT_FALSE(dir.empty());
     FrontendOptions options;
     options.headless = true;
     options.width = 1280;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fresh_folder.hpp"
 #include "engine/engine.hpp"
 #include "tools/grid_cell.hpp"
 #include "tools/position_data.hpp"
@@ -19,9 +20,8 @@ namespace fs = std::filesystem;
 class RecorderTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_recorder_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = test::FreshFolder("recorder");
+        ASSERT_FALSE(root.empty());
         fs::create_directory(root / "PositionsData");
         recorder = &scene.CreateObject("PositionsRecorder").AddComponent<PositionsRecorder>();
         recorder->folder = root / "PositionsData";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fresh_folder.hpp"
 #include "game_scene_fixture.hpp"
 #include "ui/dice_record_panel.hpp"
 
@@ -19,9 +20,8 @@ class DiceRecordFile : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_dice_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("dice");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path File() const { return dir / DiceRecord::kFileName; }

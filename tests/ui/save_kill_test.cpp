@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "fresh_folder.hpp"
 #include "game_run.hpp"
 #include "rules/shipped_board.hpp"
 
@@ -69,9 +70,9 @@ bool AwaitSaves(int saves, int count) {
 }
 
 TEST(SaveKill, EveryKillLeavesAWholeSaveThatTheGameWrote) {
-    std::string pattern = (fs::temp_directory_path() / "ludo_kill_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern, folder = dir / "data", log = dir / "saves.log";
+    const fs::path dir = test::FreshFolder("kill");
+    ASSERT_FALSE(dir.empty());
+    const fs::path folder = dir / "data", log = dir / "saves.log";
     std::mt19937 rng(20261223);
     int found = 0, resumedFrom = 0, wholeSaveRuns = 0, movedOnRuns = 0;
     std::string last;

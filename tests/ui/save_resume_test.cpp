@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fresh_folder.hpp"
 #include "game_run.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
@@ -31,9 +32,8 @@ class SaveResume : public ::testing::Test {
 protected:
     fs::path dir;
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ludo_save_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        dir = test::FreshFolder("save");
+        ASSERT_FALSE(dir.empty());
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path Folder(const std::string& name) { return dir / name; }
