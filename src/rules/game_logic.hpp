@@ -97,9 +97,6 @@ public:
     }
     BotLevel CurrentBotLevel() const { return botLevel; }
     std::uint64_t CurrentBotSeed() const { return botSeed; }
-    // The state of the game as the rules core holds it. During a walk or a walk back it is already
-    // where the move ends; the pieces' indices follow cell by cell.
-    const rules::State& CoreState() const { return core; }
     // Puts piece k of a seat at path index `index` (-1: home) at once, in the core and on its
     // piece component, shrunk or not; the caller moves the piece object. For tests and tools.
     void PlacePiece(int seat, int k, int index, bool shrunk = false);
