@@ -308,9 +308,13 @@ Arrangement ArrangeCell(Layout& layout, const PieceCells& cells, int g, int seat
 // The same arrangement when only who ends up shrunk matters (the simulator's timing).
 // `on` holds the pieces arranged (bit n for piece n).
 inline void ArrangeSizes(Layout& layout, std::uint16_t on) {
-    const int n = CountPieces(on);
-    if (n == 1) layout.shrunk &= static_cast<std::uint16_t>(~on);
-    if (n >= 2 && n <= 9) layout.shrunk |= on;
+    if (on == 0) return;
+    // Most cells hold one piece: it stands alone, at full size, and the pieces need not be counted.
+    if ((on & (on - 1)) == 0) {
+        layout.shrunk &= static_cast<std::uint16_t>(~on);
+        return;
+    }
+    if (CountPieces(on) <= 9) layout.shrunk |= on;
 }
 inline void ArrangeCellSizes(Layout& layout, const PieceCells& cells, int g, int seat = -1) {
     std::uint16_t on = PiecesOn(cells, g);

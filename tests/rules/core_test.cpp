@@ -250,6 +250,17 @@ TEST_P(ArrangeTable, PiecesOfACellFanOutInPieceOrder) {
         EXPECT_EQ(layout.IsShrunk(i), c.pieces > 1);
     }
     EXPECT_TRUE(layout.IsShrunk(15));  // another cell's piece is left alone
+
+    // The simulator's sizes-only arrangement shrinks and restores the same pieces, whatever their
+    // sizes were before.
+    for (const std::uint16_t before : {std::uint16_t{0}, std::uint16_t{0xFFFF}}) {
+        SCOPED_TRACE("sizes before " + std::to_string(before));
+        rules::Layout full, sizes;
+        full.shrunk = sizes.shrunk = before;
+        rules::ArrangeCell(full, cells, 8);
+        rules::ArrangeCellSizes(sizes, cells, 8);
+        EXPECT_EQ(sizes.shrunk, full.shrunk);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, ArrangeTable,
