@@ -1,6 +1,6 @@
 #include "ui/game_ui.hpp"
 
-#include <array>
+#include <algorithm>
 #include <string>
 
 #include "board/game_board_setup.hpp"
@@ -31,11 +31,11 @@ std::string Ordinal(int place) {
     return std::to_string(place) + suffix[place >= 1 && place <= 3 ? place : 0];
 }
 
-// The one seat of the game that has not finished, or -1.
-int SeatLeftOn(const std::array<bool, 4>& finished, int seats) {
+// The one seat of the game missing from the winner list, or -1 while more than one is.
+int SeatLeftOn(const std::vector<int>& winnerList, int seats) {
     int left = -1;
-    for (int s = 0; s < seats && s < 4; ++s) {
-        if (finished[static_cast<size_t>(s)]) continue;
+    for (int s = 0; s < seats; ++s) {
+        if (std::find(winnerList.begin(), winnerList.end(), s) != winnerList.end()) continue;
         if (left >= 0) return -1;
         left = s;
     }
@@ -207,40 +207,36 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     std::string text;
     const int seats = static_cast<int>(selectedPlayerCount);
     int userPlace = seats;  // last, unless the user is in the list
-    std::array<bool, 4> finished{};
     for (size_t k = 0; k < winnerList.size(); ++k) {
         const int s = winnerList[k];
         text += std::to_string(s);
         engine::SceneObject* row = winnerListArray[k];
         row->SetActive(true);
-        const int colourIndex = GameBoardSetupRef->pieceColorSpritesIndex[s];
-        const engine::Color colour = (*currentColors)[colourIndex];
-        row->GetComponent<engine::UIImage>()->color = colour;
-        row->Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
-        if (k < winnerRowTexts.size()) winnerRowTexts[k]->text = Ordinal(static_cast<int>(k) + 1) + " " + kColorNames[colourIndex];
-        if (k < winnerRowYouTags.size()) SetShown(winnerRowYouTags[k], s == 0);
+        FillResultRow(*row, k < winnerRowTexts.size() ? winnerRowTexts[k] : nullptr,
+                      k < winnerRowYouTags.size() ? winnerRowYouTags[k] : nullptr, s, static_cast<int>(k) + 1);
         if (s == 0) userPlace = static_cast<int>(k) + 1;
-        if (s >= 0 && s < 4) finished[static_cast<size_t>(s)] = true;
     }
     winnerListText->text = text;
-    ShowLastPlace(static_cast<int>(winnerList.size()) == seats - 1 ? SeatLeftOn(finished, seats) : -1);
+    // The seat left on the board has the last row.
+    const int left = SeatLeftOn(winnerList, seats);
+    if (lastPlaceRow) {
+        lastPlaceRow->SetActive(left >= 0);
+        if (left >= 0) FillResultRow(*lastPlaceRow, lastPlaceRowText, lastPlaceYouTag, left, seats);
+    }
     // Seat 0 is the user's colour.
     if (gameOverHeadline) gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
     SetShown(gameOverScreenPanel, true);
     PlayGameOverTitleImageTween();
 }
 
-void GameUI::ShowLastPlace(int seat) {
-    if (!lastPlaceRow) return;
-    lastPlaceRow->SetActive(seat >= 0);
-    if (seat < 0) return;
+void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat,
+                           int place) {
     const int colourIndex = GameBoardSetupRef->pieceColorSpritesIndex[seat];
     const engine::Color colour = (*currentColors)[colourIndex];
-    lastPlaceRow->GetComponent<engine::UIImage>()->color = colour;
-    lastPlaceRow->Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
-    if (lastPlaceRowText)
-        lastPlaceRowText->text = Ordinal(static_cast<int>(selectedPlayerCount)) + " " + kColorNames[colourIndex];
-    if (lastPlaceYouTag) SetShown(lastPlaceYouTag, seat == 0);
+    row.GetComponent<engine::UIImage>()->color = colour;
+    row.Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
+    if (rank) rank->text = Ordinal(place) + " " + kColorNames[colourIndex];
+    if (you) SetShown(you, seat == 0);  // seat 0 is the user's
 }
 
 void GameUI::DisableAllWinElements() {

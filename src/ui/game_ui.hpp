@@ -93,8 +93,9 @@ private:
     void PlayButtonTweens();
     // Colour step `step` (1..4) of the Play button background; each completion starts the next.
     void PlayButtonColorStep(int step);
-    // The row below the winners for `seat`, the one left on the board; hidden for -1.
-    void ShowLastPlace(int seat);
+    // A result row for `seat` at `place` (1 for the first): tinted with the seat's colour, its rank
+    // and colour written in `rank` and the user's mark `you` shown for seat 0 (either may be absent).
+    void FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat, int place);
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;
