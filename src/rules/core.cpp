@@ -127,7 +127,8 @@ MoveResult ApplyMove(State& s, int seat, int k) {
     for (int o = 0; o < s.seats; ++o) {
         if (o == seat || !s.occupied[o].Has(r.toCell)) continue;
         for (int j = 0; j < kPiecesPerSeat; ++j) {
-            if (s.cell[o][j] != r.toCell) continue;
+            // A piece on its destination has left play, even where a board's paths cross there.
+            if (s.cell[o][j] != r.toCell || s.index[o][j] == kDestination) continue;
             r.captured[r.capturedCount++] = {static_cast<std::int8_t>(o), static_cast<std::int8_t>(j), s.index[o][j]};
             s.Place(o, j, kAtHome);
         }

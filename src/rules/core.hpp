@@ -202,7 +202,8 @@ struct MoveResult {
 
 // Moves piece k of `seat` by the state's face (which the caller has checked it may). Leaving home
 // brings it to the start cell and captures nothing; a walk that ends on a cell that is not safe
-// sends every piece of every other seat standing there home. Reaching the destination or
+// sends every piece of every other seat standing there home, except pieces on their own
+// destination, which have left play. Reaching the destination or
 // capturing lets the seat roll again.
 MoveResult ApplyMove(State& s, int seat, int k);
 

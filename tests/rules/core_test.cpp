@@ -147,6 +147,27 @@ TEST(CoreMove, APieceCaughtNextToItsStartGoesHome) {
     EXPECT_EQ(s.index[1][0], -1);
 }
 
+// A board whose paths cross a finished seat's destination: the pieces there have left play, so a
+// piece stopping on that cell sends none home and the finished seat keeps its rank.
+TEST(CoreMove, PiecesOnTheirDestinationAreNeverCaptured) {
+    State s = With(2, {{56, 56, 56, 56}, {4, -1, -1, -1}}, 1);
+    s.board.path[1][10] = s.board.path[0][56];
+    s.board.safe = {};
+    s.PlaceSeat(0, {56, 56, 56, 56});
+    s.winners[s.winnerCount++] = 0;
+    s.face = 6;
+    const int finish = s.Cell(0, 0);
+    const rules::MoveResult m = rules::ApplyMove(s, 1, 0);
+    ASSERT_EQ(m.toCell, finish);
+    EXPECT_EQ(m.capturedCount, 0);
+    EXPECT_FALSE(s.rollAgain);
+    EXPECT_TRUE(rules::AllAtDestination(s, 0));
+    std::string why;
+    const std::optional<State> back = rules::FromJson(rules::ToJson(s), why);
+    ASSERT_TRUE(back.has_value()) << why;
+    EXPECT_EQ(*back, s);
+}
+
 class BotTable : public ::testing::TestWithParam<BotChoiceCase> {};
 
 TEST_P(BotTable, TheFirstPieceInOrderPassingAnyTestMoves) {
