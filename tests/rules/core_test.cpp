@@ -153,7 +153,6 @@ TEST(CoreMove, PiecesOnTheirDestinationAreNeverCaptured) {
     State s = With(2, {{56, 56, 56, 56}, {4, -1, -1, -1}}, 1);
     s.board.path[1][10] = s.board.path[0][56];
     s.board.safe = {};
-    s.PlaceSeat(0, {56, 56, 56, 56});
     s.winners[s.winnerCount++] = 0;
     s.face = 6;
     const int finish = s.Cell(0, 0);
