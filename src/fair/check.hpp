@@ -1,0 +1,28 @@
+#pragma once
+// The check every player can make after an online game: every commitment, every face, and the
+// whole game replayed through the rules core from the room's exported log.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fair/room_log.hpp"
+#include "rules/core.hpp"
+
+namespace ludo::fair {
+
+struct CheckResult {
+    bool ok = false;
+    int rolls = 0;     // rolls that checked out
+    int unlinked = 0;  // of those, rolls the server made for a bot or a timed-out seat
+    std::int64_t failedRoll = -1;  // the number n of the first roll that does not check out, or -1
+    std::string why;               // what is wrong, when not ok
+    std::vector<std::string> notes;  // what checked out but a player may want to know
+    // "All N rolls check out", or the first fault: "Roll 7 does not check out: ..." / "The log does
+    // not check out: ...".
+    std::string Summary() const;
+};
+
+// Checks `log` played on `board` (the game's board for the log's number of seats).
+CheckResult CheckRoomLog(const RoomLog& log, const rules::Board& board);
+
+}  // namespace ludo::fair
