@@ -268,6 +268,25 @@ TEST_F(DealerFixture, TheRulesCoreTurnsTheDrawnNumberIntoTheFace) {
     EXPECT_EQ(dealt.roll.face, 6);
 }
 
+TEST_F(DealerFixture, AThirdSixBecomesTheStreamsNextNumberFromOneToFive) {
+    CommitBoth();
+    dealer.CloseKey();
+    // A seat on the board after two sixes: the first roll whose stream draws a six.
+    state.Place(1, 0, 10);
+    state.turn = 1;
+    std::uint32_t n = 0;
+    while (fair::FaceStream(Pattern(0), dealer.Key(), n, nullptr).Draw(1, 6) != 6) {
+        ASSERT_EQ(dealer.Roll(state, fair::RollBy::Bot, nullptr).why, "");
+        state.turn = 1, state.sixes = 0, ++n;
+    }
+    state.sixes = 2;
+    const auto dealt = dealer.Roll(state, fair::RollBy::Bot, nullptr);
+    fair::FaceStream stream(Pattern(0), dealer.Key(), n, nullptr);
+    EXPECT_EQ(dealt.roll.drawn, stream.Draw(1, 6));
+    EXPECT_EQ(dealt.roll.face, stream.Draw(1, 5));
+    EXPECT_NE(dealt.roll.face, 6);
+}
+
 // Pearson's test over 100,000 rolls' drawn numbers, keyed as a real room is. The seed is fixed, so
 // the figure is the same every run; printed for the record.
 TEST(FairDiceScheme, DrawnNumbersOfAHundredThousandRollsAreUniform) {
