@@ -59,7 +59,9 @@ int RunVerify(const std::vector<std::string>& args) {
     for (const std::string& note : result.notes) std::printf("note: %s\n", note.c_str());
     std::printf("%s\n", result.Summary().c_str());
     if (result.ok && result.unlinked > 0)
-        std::printf("%d of them rolled by the server for a bot or a timed-out seat, without a link\n", result.unlinked);
+        std::printf("%d of them without a chain link (rolled by the server for a bot or a timed-out seat, or by a "
+                    "seat with no chain)\n",
+                    result.unlinked);
     return result.ok ? 0 : 1;
 }
 

@@ -150,8 +150,13 @@ private:
             return FailRoll(e, "it was " + SeatName(state_.turn) + "'s turn");
         Seat& me = seats_[e.seat];
         const Bytes32* link = nullptr;
-        if (e.by == RollBy::Seat) {
-            if (!me.committed) return FailRoll(e, "a roll by a player for a seat with no hash chain");
+        if (e.by == RollBy::Seat && !me.committed) {
+            if (e.hasLink) return FailRoll(e, "a chain link from a seat that committed to no chain");
+            if (!me.unchained) {
+                me.unchained = true;
+                result_.notes.push_back(SeatName(e.seat) + " committed to no hash chain: its rolls carry no link");
+            }
+        } else if (e.by == RollBy::Seat) {
             if (!e.hasLink) return FailRoll(e, "the player's chain link is missing");
             if (!Follows(e.link, me.lastLink)) return FailRoll(e, "the chain link does not follow the seat's last link");
             link = &e.link;
@@ -191,7 +196,7 @@ private:
             consumed_.push_back(moveAt);
         }
         if (link) me.lastLink = *link;
-        if (e.by != RollBy::Seat) ++result_.unlinked;
+        if (!link) ++result_.unlinked;
         ++result_.rolls;
         over_ = r.finish.gameOver;
         return true;
@@ -208,7 +213,7 @@ private:
     }
 
     struct Seat {
-        bool committed = false, revealed = false;
+        bool committed = false, revealed = false, unchained = false;
         Bytes32 commitment{}, lastLink{}, secret{};
     };
     const RoomLog& log_;

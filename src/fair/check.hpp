@@ -13,7 +13,7 @@ namespace ludo::fair {
 struct CheckResult {
     bool ok = false;
     int rolls = 0;     // rolls that checked out
-    int unlinked = 0;  // of those, rolls the server made for a bot or a timed-out seat
+    int unlinked = 0;  // of those, rolls without a link (bots, timed-out seats, seats with no chain)
     std::int64_t failedRoll = -1;  // the number n of the first roll that does not check out, or -1
     std::string why;               // what is wrong, when not ok
     std::vector<std::string> notes;  // what checked out but a player may want to know

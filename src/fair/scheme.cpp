@@ -171,11 +171,13 @@ Dealer::Dealt Dealer::Roll(rules::State& s, RollBy by, const Bytes32* link) {
         return d;
     }
     Seat& me = seat_[seat];
-    if (by == RollBy::Seat) {
-        if (!me.committed) {
+    if (by == RollBy::Seat && !me.committed) {
+        // A person's seat whose client never committed (one that does not know the scheme).
+        if (link) {
             d.why = "the seat has no hash chain";
             return d;
         }
+    } else if (by == RollBy::Seat) {
         if (!link) {
             d.why = "a roll of the seat's own needs the next link of its chain";
             return d;

@@ -119,8 +119,8 @@ public:
         rules::RollResult roll;
     };
     // Roll n (the next) for the seat to play in `s`, through rules::Roll. A person's seat rolling
-    // by itself gives the next link of its chain; a bot's or a timed-out roll gives none. A refused
-    // roll changes neither the state nor the roll count.
+    // by itself gives the next link of its chain (none when it never committed to one); a bot's or
+    // a timed-out roll gives none. A refused roll changes neither the state nor the roll count.
     Dealt Roll(rules::State& s, RollBy by, const Bytes32* link);
     std::uint32_t RollsDealt() const { return rolls_; }
 

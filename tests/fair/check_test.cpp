@@ -171,6 +171,22 @@ TEST(FairDiceCheck, ASeatThatWithholdsItsRevealIsLeftOutOfTheKeyAndTheGameStillC
               "The log does not check out: event 4 (version 5, dice_key): the dice key's seats are not the seats that revealed");
 }
 
+TEST(FairDiceCheck, ASeatWhoseClientCommitsToNoChainRollsWithoutLinksAndIsNoted) {
+    LoggedGameOptions o;
+    o.noChain = 2;
+    const LoggedGame g = PlayLoggedGame(o);
+    const fair::CheckResult r = Check(g.log);
+    EXPECT_TRUE(r.ok) << r.Summary();
+    EXPECT_EQ(r.notes, std::vector<std::string>{"seat 2 committed to no hash chain: its rolls carry no link"});
+    RoomLog linked = g.log;
+    LogEvent& roll = linked.events[FirstWhere(linked, [](const LogEvent& e) {
+        return e.kind == EventKind::Roll && e.seat == 2 && e.by == fair::RollBy::Seat;
+    })];
+    roll.hasLink = true;
+    EXPECT_EQ(Check(linked).Summary(), "Roll " + std::to_string(roll.n) +
+                                           " does not check out: seat 2: a chain link from a seat that committed to no chain");
+}
+
 TEST(FairDiceCheck, TwoSeatGamesWithOnePersonCheckOut) {
     LoggedGameOptions o;
     o.seats = 2;

@@ -25,6 +25,7 @@ struct LoggedGameOptions {
     int seats = 4;
     std::vector<int> people{0, 2};  // the seats with a person; the others are bots
     int withholds = -1;             // a person's seat that commits but never reveals
+    int noChain = -1;               // a person's seat whose client does not commit at all
     int timedOutRoll = 5;           // a person's roll number (of all rolls) the timer makes instead
 };
 
@@ -51,6 +52,7 @@ inline LoggedGame PlayLoggedGame(const LoggedGameOptions& o = {}) {
     std::vector<fair::SeatDice> dice;
     for (int s = 0; s < o.seats; ++s) dice.emplace_back(Pattern(0x40 + 0x20 * s), Pattern(0xC0 + 8 * s), 400);
     for (int s : o.people) {
+        if (s == o.noChain) continue;
         e = {};
         e.kind = fair::EventKind::Commit, e.seat = s, e.commitment = dice[s].Commitment(g.log.room, s);
         e.chainEnd = dice[s].ChainEnd();
@@ -58,7 +60,7 @@ inline LoggedGame PlayLoggedGame(const LoggedGameOptions& o = {}) {
         add(e, "dice_committed");
     }
     for (int s : o.people) {
-        if (s == o.withholds) continue;
+        if (s == o.withholds || s == o.noChain) continue;
         e = {};
         e.kind = fair::EventKind::Reveal, e.seat = s, e.secret = dice[s].Secret();
         EXPECT_EQ(dealer.RevealSecret(s, e.secret), "");
@@ -77,7 +79,7 @@ inline LoggedGame PlayLoggedGame(const LoggedGameOptions& o = {}) {
         const bool timer = person(seat) && g.rolls == o.timedOutRoll;
         const fair::RollBy by = !person(seat) ? fair::RollBy::Bot : timer ? fair::RollBy::Timer : fair::RollBy::Seat;
         std::optional<fair::Bytes32> link;
-        if (by == fair::RollBy::Seat) link = dice[seat].NextLink();
+        if (by == fair::RollBy::Seat && seat != o.noChain) link = dice[seat].NextLink();
         const fair::Dealer::Dealt dealt = dealer.Roll(s, by, link ? &*link : nullptr);
         EXPECT_EQ(dealt.why, "");
         if (!dealt.why.empty()) break;

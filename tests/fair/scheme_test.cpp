@@ -251,10 +251,10 @@ TEST_F(DealerFixture, RollsAreRefusedUntilTheKeyIsFixedAndWithoutTheRightLink) {
         EXPECT_EQ(dealer.RollsDealt(), 0u) << c.why;
     }
     EXPECT_EQ(dealer.Roll(state, fair::RollBy::Seat, &first).why, "");
-    // A bot's seat has no chain to roll with.
+    // A seat that never committed has no chain to roll with, and rolls without a link.
     state.turn = 1;
     EXPECT_EQ(dealer.Roll(state, fair::RollBy::Seat, &second).why, "the seat has no hash chain");
-    EXPECT_EQ(dealer.Roll(state, fair::RollBy::Bot, nullptr).n, 1u);
+    EXPECT_EQ(dealer.Roll(state, fair::RollBy::Seat, nullptr).n, 1u);
 }
 
 TEST_F(DealerFixture, TheRulesCoreTurnsTheDrawnNumberIntoTheFace) {
