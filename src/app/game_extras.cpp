@@ -147,6 +147,8 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     panel.inkTexts.push_back(&Text(scene, "Title", &panelObj, {0, 338}, {400, 40}, "DICE RECORD", 28, true));
     panel.thisGame = DiceTable(scene, panelObj, "ThisGameTable", 306, "THIS GAME", panel.inkTexts);
     panel.allGames = DiceTable(scene, panelObj, "AllGamesTable", 58, "ALL GAMES ON THIS MACHINE", panel.inkTexts);
+    panel.onlineLine = &Text(scene, "OnlineGamesLine", &panelObj, {0, -184}, {420, 22}, "", 15);
+    panel.inkTexts.push_back(panel.onlineLine);
     panel.inkTexts.push_back(&Text(scene, "RulesLine", &panelObj, {0, -228}, {410, 60}, kDiceRulesLine, 14));
     engine::UIButton& close = Button(scene, "DiceRecordCloseButton", &panelObj, {0, -316}, 64, "close_button.svg", audio);
     close.onClick.push_back([&panelObj] { panelObj.SetActive(false); });

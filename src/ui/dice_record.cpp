@@ -33,7 +33,8 @@ private:
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS games("
     "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    "  seats INTEGER NOT NULL);"
+    "  seats INTEGER NOT NULL,"
+    "  online INTEGER NOT NULL DEFAULT 0);"
     "CREATE TABLE IF NOT EXISTS faces("
     "  game INTEGER NOT NULL REFERENCES games(id),"
     "  seat INTEGER NOT NULL,"
@@ -41,6 +42,9 @@ constexpr const char* kSchema =
     "  drawn INTEGER NOT NULL DEFAULT 0,"
     "  shown INTEGER NOT NULL DEFAULT 0,"
     "  PRIMARY KEY(game, seat, face));";
+
+// A record made before online games were counted apart: its games were all this machine's.
+constexpr const char* kAddOnline = "ALTER TABLE games ADD COLUMN online INTEGER NOT NULL DEFAULT 0";
 
 void Fill(Statement& q, DiceCounts& out) {
     while (q.Step() == SQLITE_ROW) {
@@ -99,7 +103,8 @@ void DiceRecord::Open(const std::filesystem::path& file) {
         const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         // WAL with normal syncing: a roll's commit does not wait for the disk, and a crash loses at
         // most the last rolls, never the file.
-        if (rc == SQLITE_OK && Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") && Exec(kSchema)) {
+        if (rc == SQLITE_OK && Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") && Exec(kSchema) &&
+            HasOnlineColumn()) {
             inMemory_ = false;
             // Private to the user, like every file of the storage folder (SQLite's side files follow it).
             std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
@@ -113,10 +118,16 @@ void DiceRecord::Open(const std::filesystem::path& file) {
     if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !Exec(kSchema)) Close();
 }
 
-void DiceRecord::BeginGame(int seats) {
+bool DiceRecord::HasOnlineColumn() {
+    Statement q(db_, "SELECT online FROM games LIMIT 1");
+    return q.Ok() || Exec(kAddOnline);
+}
+
+void DiceRecord::BeginGame(int seats, bool online) {
     game_ = 0;
     ++version_;
     seats_ = seats;
+    online_ = online;
 }
 
 bool DiceRecord::ContinueGame(std::int64_t gameId, int seats) {
@@ -136,8 +147,8 @@ void DiceRecord::Record(int seat, int drawn, int shown) {
     bool ok = true;
     std::int64_t game = game_;
     if (game == 0) {
-        Statement add(db_, "INSERT INTO games(seats) VALUES(?)");
-        ok = add.Bind(1, seats_).Step() == SQLITE_DONE;
+        Statement add(db_, "INSERT INTO games(seats, online) VALUES(?, ?)");
+        ok = add.Bind(1, seats_).Bind(2, online_ ? 1 : 0).Step() == SQLITE_DONE;
         game = sqlite3_last_insert_rowid(db_);
     }
     Statement d(db_,
@@ -168,9 +179,12 @@ DiceCounts DiceRecord::ThisGame() const {
     return out;
 }
 
-DiceCounts DiceRecord::AllGames() const {
+DiceCounts DiceRecord::AllGames(bool online) const {
     DiceCounts out;
-    Statement q(db_, "SELECT seat, face, SUM(drawn), SUM(shown) FROM faces GROUP BY seat, face");
+    Statement q(db_,
+                "SELECT seat, face, SUM(drawn), SUM(shown) FROM faces JOIN games ON games.id = faces.game "
+                "WHERE games.online = ? GROUP BY seat, face");
+    q.Bind(1, online ? 1 : 0);
     Fill(q, out);
     return out;
 }

@@ -48,8 +48,9 @@ public:
     // or is no dice record is left untouched: the record then lives in memory, with one log line.
     void Open(const std::filesystem::path& file);
 
-    // A new game starts; its row is made with its first roll.
-    void BeginGame(int seats);
+    // A new game starts; its row is made with its first roll. Online games' dice are the server's,
+    // and are counted apart from this machine's own.
+    void BeginGame(int seats, bool online = false);
     // A resumed game goes on counting into its own row, when the record still has it; false otherwise
     // (then the game counts as new from here).
     bool ContinueGame(std::int64_t gameId, int seats);
@@ -60,19 +61,22 @@ public:
     void Record(int seat, int drawn, int shown);
 
     DiceCounts ThisGame() const;
-    DiceCounts AllGames() const;
+    // Every game of one kind: this machine's own dice, or online games'.
+    DiceCounts AllGames(bool online = false) const;
     bool InMemory() const { return inMemory_; }
     // Changes with every roll stored, so that an open panel knows when to read the counts again.
     unsigned long long Version() const { return version_; }
 
 private:
     bool Exec(const char* sql);
+    bool HasOnlineColumn();  // adds it to a record from before online games
     void Close();
 
     sqlite3* db_ = nullptr;
     bool inMemory_ = true;
     std::int64_t game_ = 0;
     int seats_ = 0;
+    bool online_ = false;
     unsigned long long version_ = 0;
 };
 

@@ -22,6 +22,12 @@ void DiceRecordPanel::Refresh() {
     for (engine::UIText* t : inkTexts) t->color = ink[static_cast<size_t>(theme)];
     FillTable(thisGame, true);
     FillTable(allGames, false);
+    if (onlineLine) {
+        const engine::FairDieTest online = engine::TestFairDie(record->AllGames(true).AllDrawn());
+        onlineLine->text = online.rolls == 0 ? std::string("Online games: no roll yet")
+                                             : "Online games: " + std::to_string(online.rolls) + " rolls; " +
+                                                   engine::FairDieSentence(online);
+    }
 }
 
 void DiceRecordPanel::FillTable(Table& table, bool thisGameTable) {

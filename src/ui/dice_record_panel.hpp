@@ -34,7 +34,8 @@ public:
     GameBoardSetup* board = nullptr;
     GameLogic* logic = nullptr;
     Table thisGame;
-    Table allGames;
+    Table allGames;          // this machine's own dice
+    engine::UIText* onlineLine = nullptr;  // online games' dice, counted apart: rolls and the test
     engine::UIImage* background = nullptr;
     std::vector<engine::UIText*> inkTexts;  // captions and numbers, dark on Bright and light on Dark
     std::array<engine::Color, 2> ink{};         // by GameTheme

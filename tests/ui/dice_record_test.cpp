@@ -1,6 +1,7 @@
 #include "ui/dice_record.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,6 +67,40 @@ TEST_F(DiceRecordFile, CountsPerSeatAndFaceInThisGameAndOverAllGamesAcrossRestar
     EXPECT_EQ(again.CurrentGame(), first);
 }
 
+TEST_F(DiceRecordFile, OnlineGamesAreCountedApartFromThisMachinesOwnAndAnOlderRecordKeepsItsGames) {
+    {
+        // A record from before online games: its games table has no "online" column.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE games(id INTEGER PRIMARY KEY AUTOINCREMENT, seats INTEGER NOT NULL);"
+                               "CREATE TABLE faces(game INTEGER NOT NULL REFERENCES games(id), seat INTEGER NOT NULL,"
+                               " face INTEGER NOT NULL, drawn INTEGER NOT NULL DEFAULT 0, shown INTEGER NOT NULL DEFAULT 0,"
+                               " PRIMARY KEY(game, seat, face));"
+                               "INSERT INTO games(seats) VALUES(2); INSERT INTO faces VALUES(1, 0, 4, 3, 3);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    {
+        DiceRecord r;
+        r.Open(File());
+        ASSERT_FALSE(r.InMemory());
+        r.BeginGame(4, true);
+        r.Record(2, 5, 5);
+        r.Record(2, 6, 6);
+        EXPECT_EQ(r.ThisGame().seats[2].drawn, (FaceCounts{0, 0, 0, 0, 1, 1}));
+        r.BeginGame(2);
+        r.Record(0, 1, 1);
+    }
+    DiceRecord again;
+    again.Open(File());
+    EXPECT_EQ(again.AllGames().seats[0].drawn, (FaceCounts{1, 0, 0, 3, 0, 0}));
+    EXPECT_EQ(again.AllGames().Rolls(2), 0);
+    EXPECT_EQ(again.AllGames(true).seats[2].drawn, (FaceCounts{0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(again.AllGames(true).Rolls(0), 0);
+}
+
 TEST_F(DiceRecordFile, NumbersOutsideTheDieAndSeatsOutsideTheTableAreNotCounted) {
     DiceRecord r;
     r.Open(File());
@@ -118,6 +153,7 @@ TEST_F(DiceRecordInGame, RollsOfTheGameAreRecordedAsDrawnAndShownAndThePanelShow
     EXPECT_EQ(panel.thisGame.seats[0].drawn[6]->text, "1");
     EXPECT_FALSE(panel.thisGame.seats[1].drawnRow->ActiveSelf());  // seat 1 has not rolled
     EXPECT_EQ(panel.thisGame.sentence->text, "too few rolls to judge the dice yet (1 drawn, 30 needed)");
+    EXPECT_EQ(panel.onlineLine->text, "Online games: no roll yet");  // this game's dice are the machine's
     Tap("DiceRecordCloseButton");
     EXPECT_FALSE(Shown("DiceRecordPanel"));
 }
