@@ -235,12 +235,14 @@ std::string CheckResult::Summary() const {
 
 CheckResult CheckRoomLog(const RoomLog& log, const rules::Board& board) {
     std::string why;
+    CheckResult r;
     if (!CryptoAvailable(&why)) {
-        CheckResult r;
         r.why = why;
-        return r;
+    } else {
+        r = Checker(log, board).Run();
     }
-    return Checker(log, board).Run();
+    r.room = log.room;
+    return r;
 }
 
 }  // namespace ludo::fair

@@ -17,6 +17,7 @@ struct CheckResult {
     std::int64_t failedRoll = -1;  // the number n of the first roll that does not check out, or -1
     std::string why;               // what is wrong, when not ok
     std::vector<std::string> notes;  // what checked out but a player may want to know
+    std::string room;                // the log's room code, once it could be read
     // "All N rolls check out", or the first fault: "Roll 7 does not check out: ..." / "The log does
     // not check out: ...".
     std::string Summary() const;

@@ -35,13 +35,14 @@ int NestingDepth(std::string_view text, int limit) {
     return deepest;
 }
 
-// Names and codes from the log end up in messages: short, and printable ASCII only.
-bool ShortPrintable(const Json& j, size_t most) {
+// Kinds and room codes from the log end up in messages and on screen: short, and only letters,
+// digits and underscores (no mark-up, no control characters).
+bool ShortName(const Json& j, size_t most) {
     if (!j.is_string()) return false;
     const std::string& t = j.get_ref<const std::string&>();
     if (t.empty() || t.size() > most) return false;
     for (char c : t)
-        if (c <= ' ' || c > '~') return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
 
@@ -102,7 +103,7 @@ bool ReadEvent(const Json& j, size_t index, int seats, LogEvent& e, std::string&
     Reader r{j, "event " + std::to_string(index) + ": ", why};
     if (!j.is_object()) return r.Fail("not an object");
     const auto kind = j.find("kind");
-    if (kind == j.end() || !ShortPrintable(*kind, 64)) return r.Fail("\"kind\" is not a short name");
+    if (kind == j.end() || !ShortName(*kind, 64)) return r.Fail("\"kind\" is not a name of letters, digits and _");
     e.type = kind->get<std::string>();
     long long v = 0;
     if (!r.Int("version", 0, (1ll << 53), v)) return false;
@@ -189,8 +190,8 @@ std::optional<RoomLog> ReadRoomLog(std::string_view text, std::string& why) {
     RoomLog log;
     if (!top.Int("seats", 2, rules::kMaxSeats, log.seats)) return std::nullopt;
     const auto room = j->find("room");
-    if (room == j->end() || !ShortPrintable(*room, kMaxRoomCode))
-        return top.Fail("\"room\" is not a room code of 1 to 64 bytes"), std::nullopt;
+    if (room == j->end() || !ShortName(*room, kMaxRoomCode))
+        return top.Fail("\"room\" is not a room code of 1 to 64 letters and digits"), std::nullopt;
     log.room = room->get<std::string>();
     const auto events = j->find("events");
     if (events == j->end() || !events->is_array()) return top.Fail("\"events\" is not a list"), std::nullopt;

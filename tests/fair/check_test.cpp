@@ -217,6 +217,8 @@ TEST(FairDiceCheck, ReadingRefusesLogsThatAreNotRoomLogsAndSaysWhere) {
          "event 0 (version 1, rolled): \"by\" is not \"seat\", \"bot\" or \"timer\""},
         {R"({"format":"ludo room log","version":1,"seats":2,"room":"A","events":[{"version":1,"kind":"seed_revealed","seed":"00"}]})",
          "event 0 (version 1, seed_revealed): \"seed\" is not 64 hexadecimal digits"},
+        {R"({"format":"ludo room log","version":1,"seats":2,"room":"A","events":[{"version":1,"kind":"<color=#FF0000FF>x"}]})",
+         "event 0: \"kind\" is not a name of letters, digits and _"},
         {R"({"format":"ludo room log","version":1,"seats":2,"room":"A","events":[{"version":18446744073709551615,"kind":"x"}]})",
          "event 0: \"version\" is not 0 to "},
     };
