@@ -3,6 +3,7 @@
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 #include "app/simulation.hpp"
+#include "app/verify.hpp"
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "rules/game_logic.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/bot_level_choice.hpp"
+#include "ui/dice_check.hpp"
 #include "ui/dice_record.hpp"
 #include "ui/dice_record_panel.hpp"
 #include "ui/game_ui.hpp"
@@ -230,6 +232,28 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
         Text(scene, "Label", &b, {0, 2}, {170, 30}, "Skip to results", 16, true).color = Color{1, 1, 1, 1};
         skip.button = &b;
         b.SetActive(false);
+    }
+
+    // ---- Check the dice, below the game-over panel ----
+    if (SceneObject* over = scene.Find("GameOverScreen")) {
+        DiceCheck& check = over->AddComponent<DiceCheck>();
+        out.diceCheck = &check;
+        check.check = [resources](std::string_view log) {
+            if (!resources) return fair::CheckResult{};
+            return CheckRoomLogText(log, *resources);
+        };
+        engine::UIButton& b =
+            WordButton(scene, "CheckDiceButton", over, {0, -376}, {240, 44}, "Check the dice", Hex(0x5C6BC0), audio);
+        b.onClick.push_back([&check] { check.OnClick(); });
+        check.button = &b.gameObject();
+        // The verdict takes the button's place; tapping it checks again (a failed fetch, say).
+        engine::UIButton& plate = Button(scene, "CheckDiceResult", over, {0, -376}, {400, 50}, "note.svg", audio);
+        plate.onClick.push_back([&check] { check.OnClick(); });
+        check.resultPlate = &plate.gameObject();
+        look.panelPlates.push_back(plate.gameObject().GetComponent<engine::UIImage>());
+        check.result = &Text(scene, "Text", &plate.gameObject(), {0, 0}, {388, 46}, "", 13, kInkLight);
+        look.texts.push_back(check.result);
+        check.Hide();
     }
     return out;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The parts of the game scene beyond the classic game: the dice record and its panel, the bot level,
-// save and resume, and skip to results.
+// save and resume, skip to results, and the check of an online game's dice.
 #include "app/board_builder.hpp"
 #include "engine/scene.hpp"
 
 namespace ludo {
 class BotLevelChoice;
+class DiceCheck;
 class DiceRecord;
 class DiceRecordPanel;
 class GameUI;
@@ -25,6 +26,9 @@ struct GameExtras {
     BotLevelChoice* botLevels = nullptr;  // on the selection screen
     GameSave* save = nullptr;
     SkipToResults* skip = nullptr;
+    // Check the dice on the game-over screen ("CheckDiceButton"): an online game offers it the way
+    // to its room's log at game over (DiceCheck::Offer).
+    DiceCheck* diceCheck = nullptr;
 };
 
 // Adds them to a game scene whose selection screen ("MainSelectionScreen"), in-game controls

@@ -21,6 +21,7 @@ void DiceCheck::Offer(Fetch fetch) {
     ++asked_;
     savedAs_.clear();
     if (button) button->SetActive(static_cast<bool>(fetch_));
+    if (resultPlate) resultPlate->SetActive(false);
     if (result) result->text.clear();
 }
 
@@ -28,6 +29,8 @@ void DiceCheck::Hide() { Offer(nullptr); }
 
 void DiceCheck::OnClick() {
     if (!fetch_) return;
+    if (button) button->SetActive(false);
+    if (resultPlate) resultPlate->SetActive(true);
     if (result) result->text = "Checking the dice…";
     const int asked = ++asked_;
     fetch_([this, asked](std::optional<std::string> log, const std::string& why) {

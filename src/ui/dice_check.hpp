@@ -20,8 +20,9 @@ public:
     using Done = std::function<void(std::optional<std::string> log, const std::string& why)>;
     using Fetch = std::function<void(Done done)>;
 
-    engine::SceneObject* button = nullptr;  // shown at the end of an online game only
-    engine::UIText* result = nullptr;       // what the check found
+    engine::SceneObject* button = nullptr;       // shown at the end of an online game only
+    engine::SceneObject* resultPlate = nullptr;  // takes the button's place once it is tapped
+    engine::UIText* result = nullptr;            // what the check found
     // Set by the scene: checks a log's text on the game's board (app::CheckRoomLogText).
     std::function<fair::CheckResult(std::string_view log)> check;
 

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
+#include "app/game_extras.hpp"
 #include "app/verify.hpp"
 #include "fair/logged_game.hpp"
 #include "fresh_folder.hpp"
+#include "game_scene_fixture.hpp"
 
 namespace ludo {
 namespace {
@@ -84,6 +86,29 @@ TEST_F(DiceCheckFixture, ATamperedLogNamesItsFirstBadRollAndAFailedFetchSaysWhy)
     check->Hide();
     late(fair::WriteRoomLog(g.log), "");
     EXPECT_EQ(result->text, "");
+}
+
+// The real game-over screen: the button by the finishing order's buttons, tapped as a player would.
+class DiceCheckOnGameOver : public test::GameSceneFixture {};
+
+TEST_F(DiceCheckOnGameOver, TheButtonAppearsForAnOnlineGameAndItsVerdictTakesItsPlace) {
+    DiceCheck& check = *game.extras.diceCheck;
+    ui.gameOverScreenPanel->SetActive(true);
+    EXPECT_FALSE(Shown("CheckDiceButton"));
+    EXPECT_FALSE(Shown("CheckDiceResult"));
+    const test::LoggedGame g = test::PlayLoggedGame();
+    int fetches = 0;
+    check.Offer([&](DiceCheck::Done done) {
+        ++fetches;
+        done(fair::WriteRoomLog(g.log), "");
+    });
+    ASSERT_TRUE(Shown("CheckDiceButton"));
+    EXPECT_EQ(Tap("CheckDiceButton"), "ui:CheckDiceButton");
+    EXPECT_FALSE(Shown("CheckDiceButton"));
+    ASSERT_TRUE(Shown("CheckDiceResult"));
+    EXPECT_EQ(check.result->text, "All " + std::to_string(g.rolls) + " rolls check out");
+    Tap("CheckDiceResult");  // checks again
+    EXPECT_EQ(fetches, 2);
 }
 
 }  // namespace
