@@ -203,15 +203,38 @@ std::optional<RoomLog> ReadRoomLog(std::string_view text, std::string& why) {
     return log;
 }
 
-std::string WriteRoomLog(const RoomLog& log) {
+namespace {
+
+// The log's opening up to its list of events, which follow one a line.
+std::string Opening(std::string_view room, int seats) {
     nlohmann::ordered_json top;
     top["format"] = kFormat;
     top["version"] = kVersion;
-    top["room"] = log.room;
-    top["seats"] = log.seats;
+    top["room"] = std::string(room);
+    top["seats"] = seats;
     std::string out = top.dump();
-    out.pop_back();  // the closing brace: the events follow, one a line
-    out += ",\"events\":[";
+    out.pop_back();  // the closing brace
+    return out + ",\"events\":[";
+}
+
+}  // namespace
+
+std::string ExportRoomLog(std::string_view room, int seats, const std::vector<nlohmann::json>& events) {
+    std::string out = Opening(room, seats);
+    bool first = true;
+    for (const Json& e : events) {
+        Json j = e;
+        if (j.is_object()) j.erase("type"), j.erase("room");
+        out += first ? "\n" : ",\n";
+        first = false;
+        out += j.dump();
+    }
+    out += "\n]}\n";
+    return out;
+}
+
+std::string WriteRoomLog(const RoomLog& log) {
+    std::string out = Opening(log.room, log.seats);
     bool first = true;
     for (const LogEvent& e : log.events) {
         nlohmann::ordered_json j;

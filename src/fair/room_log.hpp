@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "fair/scheme.hpp"
 
 namespace ludo::fair {
@@ -49,5 +51,10 @@ struct RoomLog {
 std::optional<RoomLog> ReadRoomLog(std::string_view text, std::string& why);
 // The log as JSON text, one event a line; events of other kinds are written with kind and version only.
 std::string WriteRoomLog(const RoomLog& log);
+
+// The log the server exports: the room's events as it stored and sent them (JSON objects with
+// "version" and "kind"; the "type" and "room" members of the event message are left out), in
+// order, one a line.
+std::string ExportRoomLog(std::string_view room, int seats, const std::vector<nlohmann::json>& events);
 
 }  // namespace ludo::fair

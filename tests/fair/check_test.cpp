@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "fair/check.hpp"
 #include "logged_game.hpp"
 
@@ -54,6 +56,23 @@ TEST_F(CheckFixture, AnHonestGameChecksOutRollForRollAndReadsBackFromItsText) {
     ASSERT_TRUE(back) << why;
     EXPECT_EQ(fair::WriteRoomLog(*back), fair::WriteRoomLog(g.log));
     EXPECT_TRUE(Check(*back).ok);
+}
+
+TEST_F(CheckFixture, TheServersEventsExportedAsTheyWereSentCheckOut) {
+    // The events as the server sends them: the message's type and room, and members of their own.
+    const auto written = nlohmann::json::parse(fair::WriteRoomLog(Game().log));
+    std::vector<nlohmann::json> sent;
+    for (nlohmann::json e : written["events"]) {
+        e["type"] = "event", e["room"] = "K7WQ3M";
+        if (e["kind"] == "rolled") e["movable"] = nlohmann::json::array();
+        sent.push_back(e);
+    }
+    const std::string text = fair::ExportRoomLog("K7WQ3M", 4, sent);
+    EXPECT_EQ(text.find("\"type\""), std::string::npos);
+    std::string why;
+    const auto log = fair::ReadRoomLog(text, why);
+    ASSERT_TRUE(log) << why;
+    EXPECT_EQ(Check(*log).Summary(), "All " + std::to_string(Game().rolls) + " rolls check out");
 }
 
 TEST_F(CheckFixture, EveryTamperingIsCaughtAndNamed) {
