@@ -73,6 +73,6 @@ void GamePiece::SetSortingLayerTo(const engine::Name& _sortingLayerName) {
     if (pieceHighlightPicture) pieceHighlightPicture->sortingLayer = _sortingLayerName;
 }
 
-void GamePiece::OnTap() { GameLogicRef->MovePiece(playerID, pieceID); }
+void GamePiece::OnTap() { GameLogicRef->ChoosePiece(playerID, pieceID); }
 
 }  // namespace ludo

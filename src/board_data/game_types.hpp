@@ -5,7 +5,8 @@
 namespace ludo {
 
 enum class PlayerColor { Red = 0, Blue = 1, Green = 2, Yellow = 3 };
-enum class GameType { Local = 0, WithBot = 1 };
+// Online: seats played on other devices too, through a game server.
+enum class GameType { Local = 0, WithBot = 1, Online = 2 };
 enum class PlayerCount { Two = 2, Three = 3, Four = 4 };  // the value is the number of seats
 enum class GameTheme { Bright = 0, Dark = 1 };
 
@@ -18,7 +19,14 @@ constexpr std::string_view ToString(PlayerColor c) {
     }
     return "";
 }
-constexpr std::string_view ToString(GameType t) { return t == GameType::Local ? "Local" : "WithBot"; }
+constexpr std::string_view ToString(GameType t) {
+    switch (t) {
+        case GameType::Local: return "Local";
+        case GameType::WithBot: return "WithBot";
+        case GameType::Online: return "Online";
+    }
+    return "";
+}
 constexpr std::string_view ToString(PlayerCount c) {
     switch (c) {
         case PlayerCount::Two: return "Two";

@@ -1,4 +1,6 @@
 // The computer's seats: the core's fixed list of tests over the movable pieces, in piece order.
+#include <optional>
+
 #include "board/game_piece.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/game_ui.hpp"
@@ -29,9 +31,17 @@ int GameLogic::ChooseBotPiece(int _playerID, int _currentRolledDice) const {
 void GameLogic::FindAndMoveBotPiece(int _playerID, int _currentRolledDice) {
     const std::uint8_t movable = rules::Movable(core, _playerID, _currentRolledDice);
     ReportMovable(_playerID, movable);
-    int chosen = rules::BotChoiceAmong(core, _playerID, _currentRolledDice, movable);
-    if (botLevel != BotLevel::Normal && rules::CountPieces(movable) >= 2)
-        chosen = rules::LevelChoice(botLevel, core, _playerID, _currentRolledDice, movable, botSeed);
+    if (movable == 0) {
+        PlayOtherSeatChoice(_playerID, -1);
+        return;
+    }
+    awaiting = Awaiting::Choice;
+    if (const std::optional<int> chosen = outcomes->Choose(core, _playerID, _currentRolledDice, movable, botLevel, botSeed))
+        PlayOtherSeatChoice(_playerID, *chosen);
+}
+
+void GameLogic::PlayOtherSeatChoice(int _playerID, int chosen) {
+    awaiting = Awaiting::Nothing;
     if (chosen < 0) {
         if (GameUIRef) GameUIRef->ShowNoMove(_playerID);
         StartRoutine(ChangeTurn());

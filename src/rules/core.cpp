@@ -43,6 +43,11 @@ int ApplySixRules(State& s, int seat, int drawn) {
 
 void SetFace(State& s, int face) { s.face = static_cast<std::int8_t>(face); }
 
+void ApplyRoll(State& s, int seat, const RollResult& roll) {
+    ApplySixRules(s, seat, roll.drawn);
+    SetFace(s, roll.face);
+}
+
 std::uint8_t Movable(const State& s, int seat, int face) {
     std::uint8_t m = 0;
     for (int k = 0; k < kPiecesPerSeat; ++k)

@@ -165,6 +165,10 @@ RollResult Roll(State& s, int seat, Draw&& draw, int forcedFace = 0) {
     return r;
 }
 
+// A roll settled elsewhere (by another copy of the game, a server or a list), played onto `s` as
+// Roll would have played it: the six rules on the number drawn, then the face shown.
+void ApplyRoll(State& s, int seat, const RollResult& roll);
+
 // The pieces of `seat` that may move with `face`: bit k set when piece k may.
 std::uint8_t Movable(const State& s, int seat, int face);
 

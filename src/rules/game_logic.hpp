@@ -17,6 +17,7 @@
 #include "engine/scene.hpp"
 #include "rules/bot_level.hpp"
 #include "rules/core.hpp"
+#include "rules/outcomes.hpp"
 
 namespace ludo {
 
@@ -77,6 +78,24 @@ public:
     void GenerateDiceCount(int diceindex);
     void FindMovablePiece(int _playerID, int _currentRolledDice);
     void MovePiece(int playerId, int pieceId);
+    // The player here picked piece `pieceId` (a tap or a key): moved when the outcome source agrees.
+    void ChoosePiece(int playerId, int pieceId);
+
+    // Where the faces of the rolls and the moves of seats not played here come from; the dice of
+    // this device and the core's bot unless set (it must outlive the game). Set before a game.
+    void SetOutcomeSource(OutcomeSource* source) { outcomes = source ? source : &localOutcomes; }
+    OutcomeSource& Outcomes() const { return *outcomes; }
+    // The seats whose dice and pieces are tapped on this device (bit s: seat s), for a game of
+    // GameType::Online; Local games play every seat here and WithBot games seat 0.
+    void SetOnlineSeatsHere(std::uint8_t seats) { onlineSeatsHere = seats; }
+    bool IsPlayedHere(int seat) const { return (seatsPlayedHere >> seat) & 1; }
+    // What the game waits for: the roll of the seat to play (its die lit), or the piece it moves.
+    enum class Awaiting { Nothing, Roll, Choice };
+    Awaiting AwaitingNow() const { return awaiting; }
+    // An outcome that came later than asked for (or settled elsewhere, as by a turn timer): the
+    // roll of `seat`, played as if its die had been tapped, or the piece it moves (-1: none).
+    void PlayRoll(int seat, const rules::RollResult& roll);
+    void PlayChoice(int seat, int pieceId);
 
     // The piece the bot's tests choose for this seat and roll, or -1 when none can move. The
     // simulator uses it to play seat 0 the way the bot plays the other seats.
@@ -163,6 +182,16 @@ private:
     rules::MoveResult currentMove;
     // Copies the core's turn, face, extra roll and sixes into the fields above.
     void MirrorTurn();
+
+    LocalOutcomes localOutcomes;
+    OutcomeSource* outcomes = &localOutcomes;
+    std::uint8_t onlineSeatsHere = 1;
+    std::uint8_t seatsPlayedHere = 1;
+    Awaiting awaiting = Awaiting::Nothing;
+    // The roll under way has been settled on the core: shows it.
+    void SettleRoll(int diceindex, const rules::RollResult& roll);
+    // A seat not played here moves `chosen` (-1: no piece can move).
+    void PlayOtherSeatChoice(int _playerID, int chosen);
 
     // Setup and shared operations.
     void FillGlobalPieceList();

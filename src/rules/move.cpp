@@ -5,7 +5,17 @@
 
 namespace ludo {
 
+void GameLogic::ChoosePiece(int playerId, int pieceId) {
+    if (outcomes->Chosen(playerId, pieceId)) MovePiece(playerId, pieceId);
+}
+
+void GameLogic::PlayChoice(int seat, int pieceId) {
+    if (awaiting != Awaiting::Choice || seat != TURN_INDEX) return;
+    PlayOtherSeatChoice(seat, pieceId);
+}
+
 void GameLogic::MovePiece(int playerId, int pieceId) {
+    awaiting = Awaiting::Nothing;
     DisableClickOfAllPiece();
     DisableIndicationOfAllPiece();
     if (traceObserver) traceObserver->OnMoveStart(playerId, pieceId, PieceAt(playerId, pieceId).currentIndex);

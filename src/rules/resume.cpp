@@ -37,7 +37,8 @@ void GameLogic::ResumeGameData(const rules::State& s) {
     }
     MirrorTurn();
     EnableClickOfDice(TURN_INDEX);
-    if (TURN_INDEX != 0 && currentGameType == GameType::WithBot) {
+    awaiting = Awaiting::Roll;
+    if (!IsPlayedHere(TURN_INDEX)) {
         gameDiceComponents[TURN_INDEX]->OnTap();  // a bot seat rolls at once, as after a turn change
     } else {
         gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();

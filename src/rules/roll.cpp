@@ -1,8 +1,10 @@
 // The roll: drawing the number, the rules about sixes, and the choice of piece that follows.
 #include <bit>
+#include <optional>
 
 #include "board/game_dice.hpp"
 #include "board/game_piece.hpp"
+#include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/game_ui.hpp"
@@ -15,11 +17,29 @@ void GameLogic::GenerateDiceCount(int diceindex) {
     scene().tweens().CancelAll(true);
     DisableClickOfAllDice();
 
-    engine::IRandom& random = *scene().devices().random;
+    localOutcomes.SetRandom(scene().devices().random);
     const int forced = isTestingWithWantedDice ? currentWantedRolledDiceFaceCount : 0;
     isTestingWithWantedDice = false;
-    const rules::RollResult roll =
-        rules::Roll(core, diceindex, [&random](int lo, int hi) { return random.Uniform(lo, hi); }, forced);
+    awaiting = Awaiting::Roll;
+    if (const std::optional<rules::RollResult> roll = outcomes->Roll(core, diceindex, forced)) {
+        rules::ApplyRoll(core, diceindex, *roll);
+        SettleRoll(diceindex, *roll);
+    }
+}
+
+void GameLogic::PlayRoll(int seat, const rules::RollResult& roll) {
+    if (awaiting != Awaiting::Roll || seat != TURN_INDEX) return;
+    // A roll settled without a tap here (a turn timer, a seat played elsewhere): the die stops
+    // waiting as a tap would have stopped it.
+    scene().tweens().CancelAll(true);
+    DisableClickOfAllDice();
+    gameDiceComponents[seat]->StopTapDiceTween();
+    rules::ApplyRoll(core, seat, roll);
+    SettleRoll(seat, roll);
+}
+
+void GameLogic::SettleRoll(int diceindex, const rules::RollResult& roll) {
+    awaiting = Awaiting::Nothing;
     MirrorTurn();
     if (traceObserver) traceObserver->OnRoll(diceindex, roll.drawn, CURRENT_DICE_COUNT);
     StartRoutine(RollDice(diceindex, CURRENT_DICE_COUNT));
@@ -28,9 +48,7 @@ void GameLogic::GenerateDiceCount(int diceindex) {
 engine::Routine GameLogic::RollDice(int _diceindex, int _rolleddicecount) {
     gameDiceComponents[_diceindex]->PlayRollDiceTween(_rolleddicecount);
     co_await engine::Wait(WAITTIME_FOR_ROLLDICE);
-    if (_diceindex == 0) {
-        FindMovablePiece(0, _rolleddicecount);
-    } else if (currentGameType == GameType::Local) {
+    if (IsPlayedHere(_diceindex)) {
         FindMovablePiece(_diceindex, _rolleddicecount);
     } else {
         FindAndMoveBotPiece(_diceindex, _rolleddicecount);
@@ -49,7 +67,8 @@ void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
     const std::uint8_t movable = rules::Movable(core, _playerID, _currentRolledDice);
     ReportMovable(_playerID, movable);
     if (rules::CountPieces(movable) == 1) {
-        MovePiece(_playerID, std::countr_zero(movable));
+        awaiting = Awaiting::Choice;
+        ChoosePiece(_playerID, std::countr_zero(movable));
         return;
     }
     if (movable == 0) {
@@ -58,6 +77,7 @@ void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
         StartRoutine(ChangeTurn());
         return;
     }
+    awaiting = Awaiting::Choice;
     for (int k = 0; k < rules::kPiecesPerSeat; ++k) {
         if (!((movable >> k) & 1)) continue;
         GamePiece& piece = PieceAt(_playerID, k);

@@ -22,6 +22,9 @@ void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _pl
     currentGameDice = std::move(_currentGameDice);
     currentGameTheme = _gameTheme;
     CURRENT_PLAYER_COUNT = static_cast<int>(_playerCount);
+    seatsPlayedHere = currentGameType == GameType::Local     ? 0xF
+                      : currentGameType == GameType::WithBot ? 1
+                                                             : onlineSeatsHere;
 
     std::vector<std::vector<int>> paths;
     for (const PlayerPath& path : playerPath) paths.push_back(path.movablePositionIndex);
@@ -39,6 +42,7 @@ void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _pl
     FillGlobalPieceList();
     DisableClickOfAllDice();
     EnableClickOfDice(TURN_INDEX);
+    awaiting = Awaiting::Roll;
     gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();
 
     if (FirebaseManager::instance) {
@@ -60,6 +64,7 @@ void GameLogic::ClearGameData() {
     winnerIndexList.clear();
     highlightedPieceGlobalIndexList.clear();
     DisableClickOfAllDice();
+    awaiting = Awaiting::Nothing;
     TURN_INDEX = 0;
     // No game: no board, no seats, every piece at home as in a new game.
     core = rules::NewGame(rules::Board{}, 0);
@@ -101,11 +106,11 @@ void GameLogic::EnableClickOfDice(int diceid) {
     for (auto* die : gameDiceComponents) {
         if (die->diceID != diceid) {
             die->HideDice();
-        } else if (diceid == 0 || currentGameType == GameType::Local) {
+        } else if (IsPlayedHere(diceid)) {
             die->EnableCollider();
             die->ShowDice();
         } else {
-            die->ShowDice();  // a bot seat's die is rolled by the turn change, never tapped
+            die->ShowDice();  // a bot seat's die is rolled by the turn change, never tapped; so is one played elsewhere
         }
     }
 }

@@ -35,8 +35,9 @@ engine::Routine GameLogic::ChangeTurn() {
     MirrorTurn();
     EnableClickOfDice(TURN_INDEX);
     if (traceObserver) traceObserver->OnNextTurn(TURN_INDEX);
-    if (TURN_INDEX != 0 && currentGameType == GameType::WithBot) {
-        gameDiceComponents[TURN_INDEX]->OnTap();  // the bot rolls at once
+    awaiting = Awaiting::Roll;
+    if (!IsPlayedHere(TURN_INDEX)) {
+        gameDiceComponents[TURN_INDEX]->OnTap();  // the bot rolls at once; a seat played elsewhere asks for its roll
     } else {
         gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();
     }
