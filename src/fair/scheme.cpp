@@ -92,6 +92,15 @@ std::optional<Bytes32> SeatDice::NextLink() {
     return chain_[static_cast<size_t>(++used_)];
 }
 
+bool SeatDice::ContinueAfter(const Bytes32& lastLink) {
+    for (size_t j = 0; j < chain_.size(); ++j)
+        if (chain_[j] == lastLink) {
+            used_ = static_cast<int>(j);
+            return true;
+        }
+    return false;
+}
+
 const char* RollByName(RollBy by) {
     switch (by) {
         case RollBy::Seat: return "seat";

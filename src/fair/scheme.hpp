@@ -74,6 +74,12 @@ public:
     // Link j of the chain (0 is the end), for tests and checkers.
     const Bytes32& Link(int j) const { return chain_.at(static_cast<size_t>(j)); }
     int LinksLeft() const { return static_cast<int>(chain_.size()) - 1 - used_; }
+    // What a game that restarts keeps to take its seat again: the secret, the chain's seed, its links.
+    const Bytes32& ChainSeed() const { return chain_.back(); }
+    int Links() const { return static_cast<int>(chain_.size()) - 1; }
+    // Goes on after `lastLink`, the last link the server took from this seat (the chain's end
+    // before any): false when it is no link of this chain.
+    bool ContinueAfter(const Bytes32& lastLink);
 
 private:
     void Build(const Bytes32& chainSeed, int links);

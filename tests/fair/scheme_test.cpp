@@ -181,6 +181,13 @@ TEST(FairDiceScheme, AChainGivesEachLinkOnceAndEveryLinkFollowsTheOneBefore) {
     }
     EXPECT_FALSE(dice.NextLink());
     EXPECT_EQ(dice.LinksLeft(), 0);
+    // A game that restarts rebuilds the chain from what it kept and goes on after the server's last link.
+    fair::SeatDice again(dice.Secret(), dice.ChainSeed(), dice.Links());
+    ASSERT_TRUE(again.ContinueAfter(dice.Link(1)));
+    EXPECT_EQ(again.NextLink(), dice.Link(2));
+    ASSERT_TRUE(again.ContinueAfter(dice.ChainEnd()));
+    EXPECT_EQ(again.NextLink(), dice.Link(1));
+    EXPECT_FALSE(again.ContinueAfter(Pattern(9)));
     // Drawn from the system: two seats never share a secret or a chain.
     fair::SeatDice a, b;
     EXPECT_NE(a.Secret(), b.Secret());
