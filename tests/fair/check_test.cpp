@@ -176,44 +176,46 @@ TEST_F(CheckFixture, EveryTamperingIsCaughtAndNamed) {
     }
 }
 
-TEST(FairDiceCheck, ASeatThatWithholdsItsRevealIsLeftOutOfTheKeyAndTheGameStillChecksOut) {
+TEST(FairDiceCheck, GamesWithSeatsOutsideTheSchemeCheckOutAndSaySo) {
+    LoggedGameOptions withheld, noChain, twoSeats;
+    withheld.withholds = 2;
+    noChain.noChain = 2;
+    twoSeats.seats = 2, twoSeats.people = {1};
+    const struct Case {
+        const char* what;
+        LoggedGameOptions options;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"a seat that withholds its reveal", withheld, {"seat 2 withheld its reveal and was left out of the dice key"}},
+        {"a seat whose client commits to no chain", noChain, {"seat 2 committed to no hash chain: its rolls carry no link"}},
+        {"two seats, one of them a person's", twoSeats, {}},
+    };
+    for (const Case& c : cases) {
+        const LoggedGame g = PlayLoggedGame(c.options);
+        const fair::CheckResult r = Check(g.log);
+        EXPECT_TRUE(r.ok) << c.what << ": " << r.Summary();
+        EXPECT_EQ(r.rolls, g.rolls) << c.what;
+        EXPECT_EQ(r.notes, c.notes) << c.what;
+    }
+}
+
+TEST(FairDiceCheck, AKeyThatClaimsAWithheldSeatOrALinkFromNoChainDoesNotCheckOut) {
     LoggedGameOptions o;
     o.withholds = 2;
-    const LoggedGame g = PlayLoggedGame(o);
-    const fair::CheckResult r = Check(g.log);
-    EXPECT_TRUE(r.ok) << r.Summary();
-    EXPECT_EQ(r.notes, std::vector<std::string>{"seat 2 withheld its reveal and was left out of the dice key"});
-    // A key that claims the withheld seat anyway does not check out.
-    RoomLog claimed = g.log;
+    RoomLog claimed = PlayLoggedGame(o).log;
     claimed.events[Nth(claimed, EventKind::Key)].seats = {0, 2};
     EXPECT_EQ(Check(claimed).Summary(),
               "The log does not check out: event 4 (version 5, dice_key): the dice key's seats are not the seats that revealed");
-}
 
-TEST(FairDiceCheck, ASeatWhoseClientCommitsToNoChainRollsWithoutLinksAndIsNoted) {
-    LoggedGameOptions o;
+    o = {};
     o.noChain = 2;
-    const LoggedGame g = PlayLoggedGame(o);
-    const fair::CheckResult r = Check(g.log);
-    EXPECT_TRUE(r.ok) << r.Summary();
-    EXPECT_EQ(r.notes, std::vector<std::string>{"seat 2 committed to no hash chain: its rolls carry no link"});
-    RoomLog linked = g.log;
+    RoomLog linked = PlayLoggedGame(o).log;
     LogEvent& roll = linked.events[FirstWhere(linked, [](const LogEvent& e) {
         return e.kind == EventKind::Roll && e.seat == 2 && e.by == fair::RollBy::Seat;
     })];
     roll.hasLink = true;
     EXPECT_EQ(Check(linked).Summary(), "Roll " + std::to_string(roll.n) +
                                            " does not check out: seat 2: a chain link from a seat that committed to no chain");
-}
-
-TEST(FairDiceCheck, TwoSeatGamesWithOnePersonCheckOut) {
-    LoggedGameOptions o;
-    o.seats = 2;
-    o.people = {1};
-    const LoggedGame g = PlayLoggedGame(o);
-    const fair::CheckResult r = Check(g.log);
-    EXPECT_TRUE(r.ok) << r.Summary();
-    EXPECT_EQ(r.rolls, g.rolls);
 }
 
 TEST(FairDiceCheck, ReadingRefusesLogsThatAreNotRoomLogsAndSaysWhere) {
