@@ -2,6 +2,7 @@
 // replayed through the rules core.
 #include "app/verify.hpp"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "app/flags.hpp"
 #include "app/simulation.hpp"
 #include "engine/log.hpp"
+#include "engine/stats.hpp"
 
 namespace ludo::app {
 
@@ -35,34 +37,55 @@ fair::CheckResult CheckRoomLogText(std::string_view text, const engine::IResourc
 
 namespace {
 
-constexpr const char* kUsage = "verify FILE   (check every roll of an online game from its room log)";
+constexpr const char* kUsage = "verify FILE...   (check every roll of online games from their room logs)";
+
+// The whole of a file, up to one byte past the largest log, so that the reader can say it is too large.
+std::optional<std::string> ReadLogFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(fair::kMaxRoomLogBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
 
 int RunVerify(const std::vector<std::string>& args) {
     Flags flags;
     std::vector<std::string> files;
-    if (!flags.Parse(args, &files) || files.size() != 1) {
+    if (!flags.Parse(args, &files) || files.empty()) {
         std::fprintf(stderr, "ludo verify: %s\nusage: ludo %s\n",
-                     flags.Error().empty() ? "name one room log" : flags.Error().c_str(), kUsage);
+                     flags.Error().empty() ? "name a room log" : flags.Error().c_str(), kUsage);
         return 2;
     }
-    std::ifstream in(files[0], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "ludo verify: cannot open %s\n", files[0].c_str());
-        return 1;
-    }
-    // One byte past the limit, so that the reader can say the file is too large.
-    std::string text(fair::kMaxRoomLogBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
     const engine::FolderResources folder(engine::FolderResources::FindRoot("/proc/self/exe"));
-    const fair::CheckResult result = CheckRoomLogText(text, folder);
-    for (const std::string& note : result.notes) std::printf("note: %s\n", note.c_str());
-    std::printf("%s\n", result.Summary().c_str());
-    if (result.ok && result.unlinked > 0)
-        std::printf("%d of them without a chain link (rolled by the server for a bot or a timed-out seat, or by a "
-                    "seat with no chain)\n",
-                    result.unlinked);
-    return result.ok ? 0 : 1;
+    int status = 0;
+    std::array<long long, 6> drawn{};
+    for (const std::string& file : files) {
+        // With several logs each line says which it is about.
+        const std::string prefix = files.size() > 1 ? file + ": " : "";
+        const std::optional<std::string> text = ReadLogFile(file);
+        if (!text) {
+            std::fprintf(stderr, "ludo verify: cannot open %s\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        const fair::CheckResult result = CheckRoomLogText(*text, folder);
+        for (const std::string& note : result.notes) std::printf("%snote: %s\n", prefix.c_str(), note.c_str());
+        std::printf("%s%s\n", prefix.c_str(), result.Summary().c_str());
+        if (result.ok && result.unlinked > 0)
+            std::printf("%s%d of them without a chain link (rolled by the server for a bot or a timed-out seat, or "
+                        "by a seat with no chain)\n",
+                        prefix.c_str(), result.unlinked);
+        if (!result.ok) {
+            status = 1;
+            continue;
+        }
+        for (size_t f = 0; f < drawn.size(); ++f) drawn[f] += result.drawn[f];
+    }
+    const engine::FairDieTest test = engine::TestFairDie(drawn);
+    std::printf("Numbers drawn in the %lld rolls of the logs that check out: chi-square %.2f with 5 degrees of freedom; %s\n",
+                test.rolls, test.chiSquare, engine::FairDieSentence(test).c_str());
+    return status;
 }
 
 CommandRegistration registration{{"verify", kUsage, RunVerify}};

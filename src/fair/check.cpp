@@ -197,6 +197,7 @@ private:
         }
         if (link) me.lastLink = *link;
         if (!link) ++result_.unlinked;
+        ++result_.drawn[static_cast<size_t>(r.roll.drawn - 1)];
         ++result_.rolls;
         over_ = r.finish.gameOver;
         return true;

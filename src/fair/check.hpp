@@ -1,6 +1,7 @@
 #pragma once
 // The check every player can make after an online game: every commitment, every face, and the
 // whole game replayed through the rules core from the room's exported log.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct CheckResult {
     std::string why;               // what is wrong, when not ok
     std::vector<std::string> notes;  // what checked out but a player may want to know
     std::string room;                // the log's room code, once it could be read
+    std::array<long long, 6> drawn{};  // how often each number was drawn, over the rolls that checked out
     // "All N rolls check out", or the first fault: "Roll 7 does not check out: ..." / "The log does
     // not check out: ...".
     std::string Summary() const;

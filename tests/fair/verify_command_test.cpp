@@ -35,7 +35,9 @@ TEST(VerifyCommand, PassesAnHonestLogAndNamesTheFirstBadRollOfATamperedOne) {
         {{(dir / "tampered.json").string()}, 1, "Roll 7 does not check out: seat ", ""},
         {{(dir / "broken.json").string()}, 1, "The log does not check out: the room log cannot be read: the log is not JSON", ""},
         {{(dir / "missing.json").string()}, 1, "", "ludo verify: cannot open "},
-        {{}, 2, "", "ludo verify: name one room log\n"},
+        {{}, 2, "", "ludo verify: name a room log\n"},
+        {{(dir / "good.json").string(), (dir / "tampered.json").string()}, 1,
+         (dir / "tampered.json").string() + ": Roll 7 does not check out: seat ", ""},
     };
     for (const Case& c : cases) {
         const CommandRun run = RunCommand("verify", c.args);
@@ -44,6 +46,14 @@ TEST(VerifyCommand, PassesAnHonestLogAndNamesTheFirstBadRollOfATamperedOne) {
         EXPECT_NE(run.out.find(c.out), std::string::npos) << what << ": " << run.out;
         EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << what << ": " << run.err;
     }
+    // The numbers drawn over every roll that checked out, for the fairness test.
+    const CommandRun both = RunCommand("verify", {(dir / "good.json").string(), (dir / "good.json").string()});
+    EXPECT_EQ(both.status, 0);
+    EXPECT_NE(both.out.find((dir / "good.json").string() + ": All " + std::to_string(g.rolls) + " rolls check out\n"),
+              std::string::npos);
+    EXPECT_NE(both.out.find("Numbers drawn in the " + std::to_string(2 * g.rolls) + " rolls of the logs that check out: chi-square "),
+              std::string::npos)
+        << both.out;
     std::filesystem::remove_all(dir);
 }
 
