@@ -27,6 +27,7 @@ struct LoggedGameOptions {
     int withholds = -1;             // a person's seat that commits but never reveals
     int noChain = -1;               // a person's seat whose client does not commit at all
     int timedOutRoll = 5;           // a person's roll number (of all rolls) the timer makes instead
+    int seed = 0;                   // the server's seed is Pattern(seed)
 };
 
 struct LoggedGame {
@@ -45,7 +46,7 @@ inline LoggedGame PlayLoggedGame(const LoggedGameOptions& o = {}) {
         e.type = type;
         g.log.events.push_back(e);
     };
-    fair::Dealer dealer(g.log.room, o.seats, Pattern(0));
+    fair::Dealer dealer(g.log.room, o.seats, Pattern(o.seed));
     fair::LogEvent e;
     e.kind = fair::EventKind::SeedCommit, e.commitment = dealer.SeedCommitmentOf();
     add(e, "seed_committed");

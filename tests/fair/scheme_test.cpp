@@ -294,20 +294,23 @@ TEST_F(DealerFixture, AThirdSixBecomesTheStreamsNextNumberFromOneToFive) {
     EXPECT_NE(dealt.roll.face, 6);
 }
 
-// Pearson's test over 100,000 rolls' drawn numbers, keyed as a real room is. The seed is fixed, so
-// the figure is the same every run; printed for the record.
-TEST(FairDiceScheme, DrawnNumbersOfAHundredThousandRollsAreUniform) {
-    const Bytes32 seed = Pattern(7), key = fair::CombinedKey({{0, Pattern(0x40)}, {1, Pattern(0x60)}});
-    fair::SeatDice chain(Pattern(3), Pattern(5), 1);
+// Pearson's test over the numbers drawn in 100,000 rolls of whole games, dealt as the server deals
+// them and each checked from its log. The seeds are fixed, so the figure is the same every run;
+// printed for the record.
+TEST(FairDiceScheme, NumbersDrawnInAHundredThousandDealtRollsAreUniform) {
     std::array<long long, 6> counts{};
-    for (std::uint32_t n = 0; n < 100'000; ++n) {
-        // Every other roll carries a link, as people's and bots' rolls alternate.
-        fair::FaceStream stream(seed, key, n, n % 2 ? &chain.Link(1) : nullptr);
-        ++counts[static_cast<size_t>(stream.Draw(1, 6) - 1)];
+    long long rolls = 0;
+    for (int game = 1; rolls < 100'000; ++game) {
+        LoggedGameOptions o;
+        o.seed = game;
+        const fair::CheckResult r = Check(PlayLoggedGame(o).log);
+        ASSERT_TRUE(r.ok) << "game " << game << ": " << r.Summary();
+        for (size_t f = 0; f < counts.size(); ++f) counts[f] += r.drawn[f];
+        rolls += r.rolls;
     }
     const engine::FairDieTest test = engine::TestFairDie(counts);
-    std::printf("100000 rolls: chi-square %.3f with 5 degrees of freedom, p = %.4f\n", test.chiSquare, test.p);
-    EXPECT_EQ(test.rolls, 100'000);
+    std::printf("%lld rolls: chi-square %.3f with 5 degrees of freedom, p = %.4f\n", test.rolls, test.chiSquare, test.p);
+    EXPECT_GE(test.rolls, 100'000);
     EXPECT_GT(test.p, 0.001);
 }
 
