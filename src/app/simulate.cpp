@@ -1,6 +1,7 @@
 // ludo simulate: bot-played games at full speed on the rules core (or, with --scene, through the
 // real scene), on several threads, with results per seat and the speed reached.
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -22,14 +23,15 @@
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/safe_file.hpp"
+#include "rules/batch.hpp"
 
 namespace ludo::app {
 
 namespace {
 
 constexpr const char* kUsage =
-    "simulate [--games N] [--players 2|3|4] [--seed S] [--jobs N] [--trace FILE] [--scene] [--bots LEVEL,...] "
-    "[--dice-report]";
+    "simulate [--games N] [--players 2|3|4] [--seed S] [--jobs N] [--trace FILE] [--scene] [--scalar] "
+    "[--form scalar|avx2|avx512] [--game-seconds] [--bots LEVEL,...] [--dice-report]";
 
 // "hard,normal,normal,normal": two to four levels, one per seat.
 std::optional<std::vector<BotLevel>> ParseBots(const std::string& text) {
@@ -73,6 +75,16 @@ struct Totals {
     long long frames = 0;
     long long failedGame = -1;  // the first game that did not finish
 
+    // A game of the batch form; games end in any order there, so the first unfinished is the lowest.
+    void Add(const rules::batch::GameEnd& e, int seats) {
+        if (!e.finished) {
+            if (failedGame < 0 || e.game < failedGame) failedGame = e.game;
+            return;
+        }
+        for (int p = 0; p < e.winnerCount; ++p) ++places[static_cast<size_t>(e.winners[static_cast<size_t>(p)])][static_cast<size_t>(p)];
+        ++places[static_cast<size_t>(e.lastSeat)][static_cast<size_t>(seats - 1)];
+        rolls += e.rolls;
+    }
     void Add(const SimGameResult& r, int seats, long long game) {
         if (!r.finished) {
             if (failedGame < 0) failedGame = game;
@@ -96,6 +108,10 @@ struct Totals {
 class GamePlayer {
 public:
     virtual ~GamePlayer() = default;
+    // Games `first` to `last - 1`, their trace lines in game order.
+    virtual void PlayChunk(long long first, long long last, Totals& totals, std::string* trace, int seats) {
+        for (long long g = first; g < last; ++g) totals.Add(Play(g, trace), seats, g);
+    }
     virtual SimGameResult Play(long long game, std::string* trace) = 0;
 };
 
@@ -109,6 +125,65 @@ public:
 private:
     CoreSimulation sim_;
     std::uint64_t seed_;
+};
+
+// Many games at once in vector lanes (rules/batch.hpp); the same games as CorePlayer, without the
+// game seconds.
+class BatchPlayer : public GamePlayer, private rules::batch::Sink {
+public:
+    BatchPlayer(rules::batch::Form form, const rules::Board& board, int seats, std::uint64_t seed)
+        : form_(form), board_(board), seats_(seats), seed_(seed) {}
+    void PlayChunk(long long first, long long last, Totals& totals, std::string* trace, int) override {
+        totals_ = &totals;
+        first_ = first;
+        if (trace) {
+            games_.assign(static_cast<size_t>(last - first), std::string());
+            // Each game's lines are kept until the chunk is done, then written in game order.
+            for (auto& lines : games_) lines.reserve(16 * 1024);
+        }
+        tracing_ = trace != nullptr;
+        rules::batch::PlayGames(form_, board_, seats_, first, last, *this, tracing_, kMaxRolls);
+        if (trace)
+            for (const std::string& lines : games_) *trace += lines;
+    }
+    SimGameResult Play(long long, std::string*) override { return {}; }
+
+private:
+    static constexpr int kMaxRolls = 1'000'000;  // as CoreSimulation stops a stuck game
+    rules::batch::GeneratorState Seed(long long game) override {
+        const engine::SeededRandom random(GameSeed(seed_, static_cast<std::uint64_t>(game)));
+        rules::batch::GeneratorState words;
+        random.Words(words.data());
+        return words;
+    }
+    void Roll(const rules::batch::RollLine& r) override {
+        TraceRoll line;
+        line.game = static_cast<int>(r.game), line.roll = r.roll, line.seat = r.seat, line.drawn = r.drawn;
+        line.face = r.face, line.movable = r.movable, line.piece = r.piece, line.from = r.from, line.to = r.to;
+        for (std::uint16_t c = r.captured; c; c &= static_cast<std::uint16_t>(c - 1)) {
+            const int n = std::countr_zero(c);
+            line.captured[static_cast<size_t>(line.capturedCount++)] = {n / rules::kPiecesPerSeat, n % rules::kPiecesPerSeat};
+        }
+        line.winnerCount = r.winnerCount;
+        for (int w = 0; w < r.winnerCount; ++w) line.winners[static_cast<size_t>(w)] = r.winners[static_cast<size_t>(w)];
+        line.next = r.next;
+        AppendTraceLine(games_[static_cast<size_t>(r.game - first_)], line);
+    }
+    void End(const rules::batch::GameEnd& e) override {
+        totals_->Add(e, seats_);
+        if (!tracing_) return;
+        std::vector<int> winners(e.winners.begin(), e.winners.begin() + e.winnerCount);
+        AppendTraceClosing(games_[static_cast<size_t>(e.game - first_)], static_cast<int>(e.game), e.rolls, winners);
+    }
+
+    rules::batch::Form form_;
+    rules::Board board_;
+    int seats_;
+    std::uint64_t seed_;
+    Totals* totals_ = nullptr;
+    long long first_ = 0;
+    bool tracing_ = false;
+    std::vector<std::string> games_;
 };
 
 class ScenePlayer : public GamePlayer {
@@ -162,7 +237,7 @@ void PlayInChunks(long long games, int jobs, long long perChunk, bool tracing, M
             Totals totals;
             trace.clear();
             const long long first = c * perChunk, last = std::min(games, first + perChunk);
-            for (long long g = first; g < last; ++g) totals.Add(player->Play(g, tracing ? &trace : nullptr), seats, g);
+            player->PlayChunk(first, last, totals, tracing ? &trace : nullptr, seats);
             std::lock_guard lock(mutex);
             Chunk& slot = ring[static_cast<size_t>(c % window)];
             slot.index = c;
@@ -200,7 +275,8 @@ int RunSimulate(const std::vector<std::string>& args) {
     std::uint64_t games = 1000, players = 4, seed = 1;
     std::uint64_t jobs = std::max(1u, std::thread::hardware_concurrency());
     std::string tracePath;
-    bool scene = false;
+    bool scene = false, scalar = false, gameSeconds = false;
+    std::optional<rules::batch::Form> form;
     // Mixed bot levels and the dice report are played on the rules core alone.
     std::optional<std::vector<BotLevel>> bots;
     bool diceReport = false;
@@ -229,6 +305,16 @@ int RunSimulate(const std::vector<std::string>& args) {
     });
     flags.Switch("--dice-report", diceReport);
     flags.Switch("--scene", scene);
+    flags.Switch("--scalar", scalar);
+    flags.Switch("--game-seconds", gameSeconds);
+    flags.Value("--form", [&form](const std::string& v) {
+        rules::batch::Form f;
+        if (!rules::batch::ParseForm(v.c_str(), f)) return "--form " + QuotedValue(v) + " is not scalar, avx2 or avx512";
+        if (!rules::batch::FormAvailable(f))
+            return "--form " + QuotedValue(v) + ": this processor (or this build) has no " + rules::batch::FormName(f);
+        form = f;
+        return std::string();
+    });
     if (!flags.Parse(args)) {
         std::fprintf(stderr, "ludo simulate: %s\nusage: ludo %s\n", flags.Error().c_str(), kUsage);
         return 2;
@@ -272,12 +358,21 @@ int RunSimulate(const std::vector<std::string>& args) {
     const int threads = static_cast<int>(std::min<std::uint64_t>(jobs, games));
     // Chunks small enough to spread the games over the threads and, with a trace, to keep the
     // lines waiting to be written few.
-    const long long perChunk = traced ? 8 : std::clamp<long long>(static_cast<long long>(games) / (8LL * threads), 1, 256);
+    // The batch form plays the games of a chunk side by side, so its chunks are larger: a lane left
+    // without a game waits for the chunk's longest game.
+    // The game seconds are counted on the scalar form (and the scene); the batch form leaves them out.
+    const rules::batch::Form playForm =
+        scene || scalar || gameSeconds ? rules::batch::Form::Scalar : form.value_or(rules::batch::BestForm());
+    const bool batch = playForm != rules::batch::Form::Scalar;
+    const long long most = batch ? 4096 : 256;
+    const long long perChunk =
+        traced ? 8 : std::clamp<long long>(static_cast<long long>(games) / (8LL * threads), 1, most);
     Totals totals;
     bool written = true;
     const auto wallStart = std::chrono::steady_clock::now();
     auto makePlayer = [&]() -> std::unique_ptr<GamePlayer> {
         if (scene) return std::make_unique<ScenePlayer>(seats, seed, resources);
+        if (batch) return std::make_unique<BatchPlayer>(playForm, *board, seats, seed);
         return std::make_unique<CorePlayer>(*board, seats, seed);
     };
     PlayInChunks(static_cast<long long>(games), threads, perChunk, traced, makePlayer, seats,
@@ -297,9 +392,11 @@ int RunSimulate(const std::vector<std::string>& args) {
     }
 
     static const char* kPlaceNames[] = {"first", "second", "third"};
-    std::printf("ludo simulate: %llu games, %d players, seed %llu, %d jobs%s\n",
+    std::printf("ludo simulate: %llu games, %d players, seed %llu, %d jobs, %s\n",
                 static_cast<unsigned long long>(games), seats, static_cast<unsigned long long>(seed), threads,
-                scene ? ", through the scene" : "");
+                scene ? "through the scene"
+                : batch ? (std::string(rules::batch::FormName(playForm)) + " batch").c_str()
+                        : "scalar");
     std::printf("seat");
     for (int p = 0; p < seats - 1; ++p) std::printf("  %8s", kPlaceNames[p]);
     std::printf("  %8s\n", "last");
@@ -310,7 +407,11 @@ int RunSimulate(const std::vector<std::string>& args) {
     }
     const double n = static_cast<double>(games);
     std::printf("mean rolls per game: %.1f\n", static_cast<double>(totals.rolls) / n);
-    std::printf("mean game length: %.1f game seconds\n", static_cast<double>(totals.frames) / 60.0 / n);
+    if (batch) {
+        std::printf("mean game length: not counted by the batch form (--game-seconds counts it)\n");
+    } else {
+        std::printf("mean game length: %.1f game seconds\n", static_cast<double>(totals.frames) / 60.0 / n);
+    }
     std::printf("games per second: %.0f (%.3f s wall)\n", n / wall, wall);
     return 0;
 }

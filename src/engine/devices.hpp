@@ -209,6 +209,10 @@ public:
     explicit SeededRandom(std::uint64_t seed = 1) { Seed(seed); }
     void Seed(std::uint64_t seed);
     int Uniform(int lo, int hi) override;
+    // The four words of the generator's state (for generators kept elsewhere, such as vector lanes).
+    void Words(std::uint32_t out[4]) const {
+        for (int i = 0; i < 4; ++i) out[i] = s_[i];
+    }
 
 private:
     std::uint32_t Next();

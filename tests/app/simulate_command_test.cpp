@@ -16,6 +16,7 @@
 #include "app/simulation.hpp"
 #include "board_data/positions.hpp"
 #include "engine/devices.hpp"
+#include "rules/batch.hpp"
 #include "run_command.hpp"
 
 namespace ludo::testing {
@@ -73,30 +74,71 @@ TEST(SimulateCommand, ATraceThatCannotBeWrittenIsAnErrorWithItsReason) {
     }
 }
 
-TEST(SimulateCommand, TheTraceAndTablesAreTheSameForAnyNumberOfThreadsAndEitherWay) {
+// The place table and the mean rolls of a run: the lines between the header (which names the
+// threads and the form) and the game length (which only the scalar form and the scene count).
+std::string PlacesAndRolls(const std::string& out) {
+    const size_t from = out.find('\n'), to = out.find("mean game length");
+    return out.substr(from, to - from);
+}
+
+TEST(SimulateCommand, TheTraceAndTablesAreTheSameForAnyNumberOfThreadsAndEveryForm) {
     const fs::path dir = fs::temp_directory_path() / ("ludo-simulate-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::vector<std::string> traces, tables;
-    for (std::vector<std::string> extra : {std::vector<std::string>{"--jobs", "1"}, {"--jobs", "3"}, {"--jobs", "2", "--scene"}}) {
+    std::vector<std::vector<std::string>> ways{{"--jobs", "1"}, {"--jobs", "3"}, {"--jobs", "2", "--scene"},
+                                               {"--scalar"}, {"--jobs", "2", "--game-seconds"}};
+    for (const char* form : {"avx2", "avx512"}) {
+        rules::batch::Form f;
+        if (rules::batch::ParseForm(form, f) && rules::batch::FormAvailable(f)) ways.push_back({"--jobs", "2", "--form", form});
+    }
+    std::vector<std::string> traces, outs;
+    for (const std::vector<std::string>& extra : ways) {
         const fs::path file = dir / ("trace" + std::to_string(traces.size()));
-        std::vector<std::string> args{"--games", "12", "--players", "3", "--seed", "9", "--trace", file.string()};
+        std::vector<std::string> args{"--games", "40", "--players", "3", "--seed", "9", "--trace", file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         const CommandRun r = Simulate(args);
         ASSERT_EQ(r.status, 0) << r.err;
         traces.push_back(ReadAll(file));
-        // The table without the header (which names the threads) and the speed line.
-        const size_t from = r.out.find('\n'), to = r.out.find("games per second");
-        tables.push_back(r.out.substr(from, to - from));
+        outs.push_back(r.out);
     }
     fs::remove_all(dir);
     int closings = 0;
     for (size_t at = traces[0].find("\"end\":true"); at != std::string::npos; at = traces[0].find("\"end\":true", at + 1))
         ++closings;
-    EXPECT_EQ(closings, 12);
-    EXPECT_EQ(traces[1], traces[0]);
-    EXPECT_EQ(traces[2], traces[0]);
-    EXPECT_EQ(tables[1], tables[0]);
-    EXPECT_EQ(tables[2], tables[0]);
+    EXPECT_EQ(closings, 40);
+    for (size_t i = 1; i < ways.size(); ++i) {
+        SCOPED_TRACE(ways[i].back());
+        EXPECT_EQ(traces[i], traces[0]);
+        EXPECT_EQ(PlacesAndRolls(outs[i]), PlacesAndRolls(outs[0]));
+    }
+    // The header names the form; the batch form says that it leaves the game seconds out, and the
+    // scalar form's game seconds are the scene's.
+    auto line = [](const std::string& out, const char* start) {
+        const size_t at = out.find(start);
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    const std::string best = rules::batch::FormName(rules::batch::BestForm());
+    EXPECT_NE(outs[0].substr(0, outs[0].find('\n')).find(best), std::string::npos) << outs[0];
+    EXPECT_NE(line(outs[3], "ludo simulate").find(", scalar"), std::string::npos) << outs[3];
+    EXPECT_NE(line(outs[2], "mean game length").find("game seconds"), std::string::npos);
+    EXPECT_EQ(line(outs[3], "mean game length"), line(outs[2], "mean game length"));
+    EXPECT_EQ(line(outs[4], "mean game length"), line(outs[2], "mean game length"));
+    if (rules::batch::BestForm() != rules::batch::Form::Scalar) {
+        EXPECT_NE(line(outs[0], "mean game length").find("not counted"), std::string::npos) << outs[0];
+    }
+}
+
+TEST(SimulateCommand, AFormThisMachineLacksOrDoesNotKnowIsRefused) {
+    const CommandRun unknown = Simulate({"--games", "2", "--form", "sse9"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("--form \"sse9\" is not scalar, avx2 or avx512"), std::string::npos) << unknown.err;
+    for (const char* form : {"avx2", "avx512"}) {
+        rules::batch::Form f;
+        ASSERT_TRUE(rules::batch::ParseForm(form, f));
+        if (rules::batch::FormAvailable(f)) continue;
+        const CommandRun r = Simulate({"--games", "2", "--form", form});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("has no"), std::string::npos) << r.err;
+    }
 }
 
 struct DamageCase {
