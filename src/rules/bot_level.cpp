@@ -28,22 +28,43 @@ constexpr double kFarFace = 1.0 / 12;
 // Rolls looked at after each candidate move: the next two, whoever makes them.
 constexpr int kLookAhead = 2;
 
-// Bit f of entry g: a piece of the seat stands f cells (1 to 12) before cell g on its path.
-using Reach = std::array<std::uint16_t, kMaxCells>;
+// The cells each seat's shared track passes: bit i of at[o][g] is set when path index i (0..50)
+// of seat o is cell g. A piece of o at index i threatens cell g from f cells behind when bit
+// i + f is set, so the faces that would bring it there are one shift of that word.
+struct Track {
+    std::array<std::array<std::uint64_t, kMaxCells>, kMaxSeats> at{};
+};
 
-void ReachOf(const State& s, int seat, Reach& reach) {
-    reach.fill(0);
-    if (AllAtDestination(s, seat)) return;
+Track TrackOf(const Board& board) {
+    Track t;
+    for (int o = 0; o < kMaxSeats; ++o)
+        for (int i = 0; i <= kLastSharedIndex; ++i) t.at[static_cast<size_t>(o)][board.path[static_cast<size_t>(o)][static_cast<size_t>(i)]] |= std::uint64_t{1} << i;
+    return t;
+}
+
+// How many of the six bits of `bits` are set, by table (the build assumes no popcount instruction).
+constexpr std::array<std::uint8_t, 64> kSetBits = [] {
+    std::array<std::uint8_t, 64> n{};
+    for (int v = 0; v < 64; ++v) n[static_cast<size_t>(v)] = static_cast<std::uint8_t>((v & 1) + ((v >> 1) & 1) + ((v >> 2) & 1) + ((v >> 3) & 1) + ((v >> 4) & 1) + ((v >> 5) & 1));
+    return n;
+}();
+
+// Bit f (1 to 12): a piece of `other` stands f cells before cell g on its shared track, as far
+// as the track goes; none for a seat that has finished.
+std::uint32_t FacesOnto(const State& s, int other, int g, const Track& t, bool finished) {
+    const std::uint64_t at = t.at[static_cast<size_t>(other)][static_cast<size_t>(g)];
+    if (at == 0 || finished) return 0;
+    std::uint64_t faces = 0;
     for (int j = 0; j < kPiecesPerSeat; ++j) {
-        const int i = s.index[seat][j];
-        if (i < 0 || i > kLastSharedIndex) continue;
-        for (int f = 1; f <= 12 && i + f <= kLastSharedIndex; ++f) reach[s.board.path[seat][i + f]] |= 1u << f;
+        const int i = s.index[static_cast<size_t>(other)][static_cast<size_t>(j)];
+        if (i >= 0 && i <= kLastSharedIndex) faces |= (at >> i) & 0x1FFEu;
     }
+    return static_cast<std::uint32_t>(faces);
 }
 
 // The worth of `seat`'s pieces, each on the shared track reduced by the chance that the other
 // seats' next rolls capture it.
-double SeatWorth(const State& s, int seat, const std::array<Reach, kMaxSeats>& reach) {
+double SeatWorth(const State& s, int seat, const Track& t, const std::array<bool, kMaxSeats>& finished) {
     double worth = 0;
     for (int k = 0; k < kPiecesPerSeat; ++k) {
         const int i = s.index[seat][k];
@@ -56,10 +77,10 @@ double SeatWorth(const State& s, int seat, const std::array<Reach, kMaxSeats>& r
         } else if (const int g = s.Cell(seat, k); !s.board.safe.Has(g)) {
             double spared = 1;
             for (int o = 0; o < s.seats; ++o) {
-                const std::uint16_t faces = o == seat ? 0 : reach[static_cast<size_t>(o)][static_cast<size_t>(g)];
+                const std::uint32_t faces = o == seat ? 0 : FacesOnto(s, o, g, t, finished[static_cast<size_t>(o)]);
                 if (faces)
-                    spared *= std::max(0.0, 1.0 - kNearFace * std::popcount(faces & 0x7Eu) -
-                                                kFarFace * std::popcount(faces & 0x1F80u));
+                    spared *= std::max(0.0, 1.0 - kNearFace * kSetBits[(faces >> 1) & 0x3Fu] -
+                                                kFarFace * kSetBits[(faces >> 7) & 0x3Fu]);
             }
             w *= spared;
         }
@@ -68,43 +89,62 @@ double SeatWorth(const State& s, int seat, const std::array<Reach, kMaxSeats>& r
     return worth;
 }
 
+double ValueOn(const State& s, int seat, const Track& t) {
+    std::array<bool, kMaxSeats> finished{};
+    for (int o = 0; o < s.seats; ++o) finished[static_cast<size_t>(o)] = AllAtDestination(s, o);
+    double mine = SeatWorth(s, seat, t, finished), others = 0;
+    int count = 0;
+    for (int o = 0; o < s.seats; ++o) {
+        if (o == seat) continue;
+        others += SeatWorth(s, o, t, finished);
+        ++count;
+    }
+    return mine - (count ? others / count : 0);
+}
+
 // A move of `seat` ends its turn: the seat ranked if it has finished, and the turn changed.
 void EndTurn(State& s, int seat) {
     if (!FinishTurn(s, seat).gameOver) ChangeTurn(s);
 }
 
 // The expected value for `me` of the next `depth` rolls from a state between two rolls: `me`
-// takes its best move, the other seats move as the rules' bot does.
-double ValueOfRolls(const State& s, int me, int depth) {
-    if (depth == 0 || IsGameOver(s)) return HardValue(s, me);
+// takes its best move, the other seats move as the rules' bot does. The states of the rolls are
+// worked on in place where nothing needs them afterwards, so a state is copied once per roll
+// and once per move of `me`.
+double ValueOfRolls(const State& s, int me, int depth, const Track& t) {
+    if (depth == 0 || IsGameOver(s)) return ValueOn(s, me, t);
     const int seat = s.turn;
     double sum = 0;
+    State roll;
     for (int drawn = 1; drawn <= 6; ++drawn) {
-        State roll = s;
+        roll = s;
         const int face = ApplySixRules(roll, seat, drawn);
         const int faces = face == 0 ? 5 : 1;  // a third six becomes a 1 to 5
+        State turned;
         for (int n = 0; n < faces; ++n) {
-            State r = roll;
-            SetFace(r, face == 0 ? n + 1 : face);
-            const std::uint8_t movable = Movable(r, seat, r.face);
+            // One face: the roll's state itself; five: a copy for each.
+            State* r = &roll;
+            if (faces > 1) turned = roll, r = &turned;
+            SetFace(*r, face == 0 ? n + 1 : face);
+            const std::uint8_t movable = Movable(*r, seat, r->face);
             double v;
             if (movable == 0) {
-                ChangeTurn(r);
-                v = ValueOfRolls(r, me, depth - 1);
+                ChangeTurn(*r);
+                v = ValueOfRolls(*r, me, depth - 1, t);
             } else if (seat == me) {
                 v = -1e300;
+                State m;
                 for (int k = 0; k < kPiecesPerSeat; ++k) {
                     if (!((movable >> k) & 1)) continue;
-                    State m = r;
+                    m = *r;
                     ApplyMove(m, seat, k);
                     EndTurn(m, seat);
-                    v = std::max(v, ValueOfRolls(m, me, depth - 1));
+                    v = std::max(v, ValueOfRolls(m, me, depth - 1, t));
                 }
             } else {
-                State m = r;
-                ApplyMove(m, seat, BotChoice(r, seat, r.face));
-                EndTurn(m, seat);
-                v = ValueOfRolls(m, me, depth - 1);
+                ApplyMove(*r, seat, BotChoiceAmong(*r, seat, r->face, movable));
+                EndTurn(*r, seat);
+                v = ValueOfRolls(*r, me, depth - 1, t);
             }
             sum += v / (6.0 * faces);
         }
@@ -114,18 +154,7 @@ double ValueOfRolls(const State& s, int me, int depth) {
 
 }  // namespace
 
-double HardValue(const State& s, int seat) {
-    std::array<Reach, kMaxSeats> reach;
-    for (int o = 0; o < kMaxSeats; ++o) ReachOf(s, o, reach[static_cast<size_t>(o)]);
-    double mine = SeatWorth(s, seat, reach), others = 0;
-    int count = 0;
-    for (int o = 0; o < s.seats; ++o) {
-        if (o == seat) continue;
-        others += SeatWorth(s, o, reach);
-        ++count;
-    }
-    return mine - (count ? others / count : 0);
-}
+double HardValue(const State& s, int seat) { return ValueOn(s, seat, TrackOf(s.board)); }
 
 int EasyChoice(const State& s, int seat, int face, std::uint8_t movable, std::uint64_t seed) {
     const int n = std::popcount(movable);
@@ -143,13 +172,14 @@ int EasyChoice(const State& s, int seat, int face, std::uint8_t movable, std::ui
 int HardChoice(const State& s, int seat, int face, std::uint8_t movable) {
     int best = -1;
     double bestValue = 0;
+    const Track track = TrackOf(s.board);
     for (int k = 0; k < kPiecesPerSeat; ++k) {
         if (!((movable >> k) & 1)) continue;
         State m = s;
         SetFace(m, face);
         ApplyMove(m, seat, k);
         EndTurn(m, seat);
-        const double v = ValueOfRolls(m, seat, kLookAhead);
+        const double v = ValueOfRolls(m, seat, kLookAhead, track);
         if (best < 0 || v > bestValue) best = k, bestValue = v;
     }
     return best;
