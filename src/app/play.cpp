@@ -1,6 +1,7 @@
 // The "play" command: the game in a window (or headless), from a script or interactively.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -8,13 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/commands.hpp"
 #include "app/flags.hpp"
 #include "app/script.hpp"
 #include "engine/devices.hpp"
+#include "engine/frame_pace.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "engine/version.hpp"
@@ -97,11 +98,14 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
 }
 
 // Script frames drawn through the front end; a window shows each one at the display's pace.
+// Headless, nobody sees a frame until a screenshot asks for it, so only screenshots draw: the
+// scene still steps every frame, and a screenshot draws its state as every frame before it would.
 class FrontendHost : public ScriptHost {
 public:
     FrontendHost(platform::Frontend& f, std::function<void()> draw) : f_(f), draw_(std::move(draw)) {}
     bool ShowFrame(engine::Scene& scene) override {
         const bool open = f_.PumpEvents(scene);
+        if (f_.Headless()) return open;
         draw_();
         f_.Present();
         return open;
@@ -181,6 +185,14 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     frontendOptions.height = options.height;
     frontendOptions.icon = root / "assets/art/logo_pawn.svg";
     frontendOptions.appId = engine::kAppId;
+    // Without a home folder nothing is kept past this run, rather than kept somewhere shared.
+    std::optional<engine::FilePrefs> filePrefs;
+    engine::MemoryPrefs memoryPrefs;
+    if (!paths.configDir.empty()) filePrefs.emplace(paths.configDir / "prefs.json");
+    engine::IPrefs& prefs = filePrefs ? static_cast<engine::IPrefs&>(*filePrefs) : memoryPrefs;
+    // A played window opens where it was left; a scripted one always at its given size.
+    const bool keepsWindow = !options.headless && !script;
+    if (keepsWindow) frontendOptions.restore = platform::LoadWindowState(prefs);
     const double openStart = MillisecondsSince(kProgramStart);
     auto frontend = platform::Frontend::Open(frontendOptions, &error);
     const double opened = MillisecondsSince(kProgramStart);
@@ -189,11 +201,7 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
         return 1;
     }
 
-    // Without a home folder nothing is kept past this run, rather than kept somewhere shared.
     if (paths.configDir.empty()) engine::Log("No home folder was found: preferences and data last for this run only");
-    std::optional<engine::FilePrefs> filePrefs;
-    engine::MemoryPrefs memoryPrefs;
-    if (!paths.configDir.empty()) filePrefs.emplace(paths.configDir / "prefs.json");
     engine::FolderStorage storage(paths.dataDir);
     SetLaunchServicesSettings(LoadServicesSettings(paths, options.services));
     engine::FolderResources resources(root);
@@ -204,7 +212,7 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
 
     engine::Devices devices;
     devices.audio = &frontend->audio();
-    devices.prefs = filePrefs ? static_cast<engine::IPrefs*>(&*filePrefs) : &memoryPrefs;
+    devices.prefs = &prefs;
     devices.storage = &storage;
     devices.resources = &resources;
     // A headless or scripted run (tests, random taps, screenshots) never opens a browser.
@@ -242,11 +250,30 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
             status = 1;
         }
     } else {
+        frontend->WakeOnPost(mainThread);
+        // A long stall (a dragged window, a debugger) must not jump the game ahead; a sleep the
+        // loop chose until a deadline counts in full.
+        constexpr double kLongestStall = 0.1;  // seconds
+        double longestStep = kLongestStall;
         auto last = Clock::now();
+        bool settle = true;  // one more frame after a burst, for what its last step set in motion
+        bool events = true;  // the first frame
         while (frontend->PumpEvents(scene)) {
+            events = frontend->TakeEventsArrived() || events;
             const auto now = Clock::now();
-            // A long stall (a dragged window, a debugger) must not jump the game ahead.
-            const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+            const double since = std::chrono::duration<double>(now - last).count();
+            const engine::FramePace pace = engine::NextFramePace(scene, events, since);
+            if (!pace.draw && !settle) {
+                // Up to the deadline, counted from the last step: an event that ends the sleep
+                // early without drawing leaves the deadline where it was.
+                longestStep = std::isfinite(pace.waitSeconds) ? since + pace.waitSeconds + kLongestStall : kLongestStall;
+                frontend->WaitForEvent(pace.waitSeconds);
+                continue;
+            }
+            settle = pace.draw;
+            events = false;
+            const double dt = std::clamp(since, 0.0, longestStep);
+            longestStep = kLongestStall;
             last = now;
             scene.Step(dt);
             if (scene.QuitRequested()) break;
@@ -254,9 +281,10 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
             // Timing headless is about the first frame; there is nobody to play.
             if (options.timing && frontend->Headless()) break;
             frontend->Present();
-            if (frontend->Headless()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
         }
     }
+    if (keepsWindow)
+        if (auto state = frontend->CurrentWindowState()) platform::SaveWindowState(prefs, *state);
     if (options.timing && drawnFrames > 0)
         std::printf("%ld frames drawn, %.3f ms of CPU per frame on average\n", drawnFrames, drawCpu / drawnFrames);
     if (status == 0 && run && run->status) status = run->status(scene);

@@ -309,9 +309,12 @@ int ScriptedRandom::Uniform(int lo, int hi) {
 }
 
 void MainThreadQueue::Post(std::function<void()> fn) {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(fn));
-    posted_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(fn));
+        posted_.store(true, std::memory_order_release);
+    }
+    if (wake_) wake_();
 }
 
 int MainThreadQueue::Drain() {

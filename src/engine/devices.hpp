@@ -240,8 +240,12 @@ public:
     // Runs everything posted so far (jobs posted while draining wait for the next frame).
     int Drain();
     bool Empty() const;
+    // Called on the posting thread after each Post, so that a main thread asleep until its next
+    // event wakes for the job (the window's loop pushes an event). Set before any worker posts.
+    void SetWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
 private:
+    std::function<void()> wake_;
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> jobs_;
     std::atomic<bool> posted_{false};  // lets the per-frame drain skip the lock when nothing came

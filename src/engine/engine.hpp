@@ -4,6 +4,7 @@
 #include "engine/devices.hpp"
 #include "engine/draw.hpp"
 #include "engine/ease.hpp"
+#include "engine/frame_pace.hpp"
 #include "engine/json.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"

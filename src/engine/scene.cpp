@@ -242,6 +242,7 @@ void Scene::CollectActive(SceneObject& obj, std::vector<Component*>& out) {
 void Scene::Step(double dt) {
     if (!begun_) Begin();
     time_ += dt * timeScale;
+    if (wakeAt_ <= time_) wakeAt_ = std::numeric_limits<double>::infinity();
     if (devices_.mainThread) devices_.mainThread->Drain();
 
     if (inputWaiting_) {

@@ -6,6 +6,7 @@
 // its components. References between components are plain pointers filled by the scene builder.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -225,6 +226,7 @@ public:
     std::uint64_t FrameCount() const { return frames_; }
 
     Scheduler& scheduler() { return scheduler_; }
+    const Scheduler& scheduler() const { return scheduler_; }
     Tweens& tweens() { return tweens_; }
     const Tweens& tweens() const { return tweens_; }
 
@@ -247,6 +249,15 @@ public:
         pendingPointer_.push_back(e);
         inputWaiting_ = true;
     }
+    // Whether input is queued, or the keys of the last frame step are still to be cleared by the next.
+    bool InputPending() const { return inputWaiting_; }
+    // Asks for a frame step at this scene time (seconds), for a change due then that no routine or
+    // tween marks (a note that times out); the earliest time asked and not yet reached is kept.
+    void WakeAt(double sceneTime) {
+        if (sceneTime > time_ && sceneTime < wakeAt_) wakeAt_ = sceneTime;
+    }
+    // The earliest asked time still ahead; infinity when none.
+    double NextWake() const { return wakeAt_; }
     // The pointer events of the current frame step, in the order they came.
     const std::vector<PointerEvent>& PointerEvents() const { return pointerThisFrame_; }
     void QueueWheel(WheelEvent e) {
@@ -295,6 +306,7 @@ private:
     std::uint64_t frames_ = 0;
     bool begun_ = false;
     bool wakePending_ = false;  // components were added since the last wake
+    double wakeAt_ = std::numeric_limits<double>::infinity();  // see WakeAt
     bool quitRequested_ = false;
     bool tearingDown_ = false;  // the scene's destructor has begun
     Tweens tweens_;

@@ -254,6 +254,12 @@ double Tweens::NextEventTime() const {
     return next;
 }
 
+bool Tweens::AnyMovingShown() const {
+    return std::any_of(tweens_.begin(), tweens_.end(), [](const Tween& t) {
+        return !t.done_ && t.captured_ && t.owner_ && t.owner_->ActiveInHierarchy();
+    });
+}
+
 int Tweens::Count() const {
     return static_cast<int>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.done_; }));
 }

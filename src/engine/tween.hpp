@@ -101,6 +101,9 @@ public:
     // a completion callback to run; endless loops never end. Infinity when none is waiting for either.
     // Between such times every tween's value is a function of the clock alone.
     double NextEventTime() const;
+    // Whether a tween that has begun moves an object shown on screen: the picture changes with the
+    // clock alone, so every frame needs drawing.
+    bool AnyMovingShown() const;
 
     // Advances every tween to the clock's time; finished tweens run their completion callback.
     void Update();

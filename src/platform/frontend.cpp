@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/safe_file.hpp"
@@ -54,6 +56,26 @@ void ConfigureWindow(SDL_Window* window, const FrontendOptions& options, int ico
     SDL_FreeSurface(icon);
 }
 
+namespace {
+// Whether `renderer` draws through OpenGL that a processor rasterises (Mesa's llvmpipe, softpipe
+// or swrast), as on a machine without a GPU driver.
+bool SoftwareGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    const std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return false;
+    const std::string gl = reinterpret_cast<const char*>(text);
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::string* error) {
     std::unique_ptr<Frontend> f(new Frontend);
     bool headless = options.headless;
@@ -74,15 +96,36 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
             setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
             setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
         }
-        f->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        WindowState place{static_cast<int>(SDL_WINDOWPOS_CENTERED), static_cast<int>(SDL_WINDOWPOS_CENTERED),
+                          options.width, options.height, false};
+        if (options.restore)
+            if (auto onDisplay = ClampToDisplays(*options.restore, DisplayAreas(), options.minWidth, options.minHeight))
+                place = *onDisplay;
+        f->window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.width, place.height,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!f->window_) {
             engine::Log(std::string("Cannot open a window (") + SDL_GetError() + "); drawing off-screen");
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             headless = true;
         } else {
             ConfigureWindow(f->window_, options);
+            f->windowed_ = place;
+            SDL_GetWindowPosition(f->window_, &f->windowed_.x, &f->windowed_.y);
+            SDL_GetWindowSize(f->window_, &f->windowed_.width, &f->windowed_.height);
+            f->windowed_.fullscreen = false;
+            if (place.fullscreen) f->ToggleFullscreen();
+            // Controllers already plugged in arrive as "added" events, like those plugged in later.
+            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+                engine::Log(std::string("No game controllers (") + SDL_GetError() + ")");
             f->sdl_ = SDL_CreateRenderer(f->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            // GL drawn by the processor (a machine without a GPU driver) costs more than SDL's own
+            // software renderer for the same frames, so that one draws instead, unless asked for.
+            const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+            if (f->sdl_ && !(asked && *asked) && SoftwareGl(f->sdl_)) {
+                SDL_DestroyRenderer(f->sdl_);
+                f->sdl_ = SDL_CreateRenderer(f->window_, -1, SDL_RENDERER_SOFTWARE);
+                engine::Log("The only GL here draws in software; drawing with SDL's software renderer");
+            }
             if (!f->sdl_) f->sdl_ = SDL_CreateRenderer(f->window_, -1, 0);
             if (f->sdl_) {
                 SDL_RendererInfo info{};
@@ -109,6 +152,7 @@ std::unique_ptr<Frontend> Frontend::Open(const FrontendOptions& options, std::st
 }
 
 Frontend::~Frontend() {
+    for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
     renderer_.reset();
     audio_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -145,6 +189,15 @@ bool Frontend::PumpEvents(engine::Scene& scene) {
         if (auto r = toReference({static_cast<float>(x), static_cast<float>(y)})) scene.QueuePointer({kind, *r});
     };
     while (SDL_PollEvent(&e)) {
+        // Motion without a held button, and the window's focus and pointer crossings, leave the
+        // picture as it was; everything else may change it.
+        const bool still = (e.type == SDL_MOUSEMOTION && !(e.motion.state & SDL_BUTTON_LMASK)) ||
+                           (e.type == SDL_WINDOWEVENT &&
+                            (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_ENTER ||
+                             e.window.event == SDL_WINDOWEVENT_LEAVE || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                             e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_TAKE_FOCUS)) ||
+                           e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING;
+        if (!still) eventsArrived_ = true;
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_MOUSEBUTTONDOWN:
@@ -193,11 +246,58 @@ bool Frontend::PumpEvents(engine::Scene& scene) {
                 }
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!e.key.repeat) scene.QueueKey(KeyName(e.key.keysym.sym));
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                const SDL_Keycode key = e.key.keysym.sym;
+                const bool altEnter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT);
+                if (key == SDLK_F11 || altEnter) {
+                    ToggleFullscreen();
+                    break;
+                }
+                scene.QueueKey(KeyName(key));
                 break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                    controllers_.push_back(c);
+                    const char* name = SDL_GameControllerName(c);
+                    engine::Log("Game controller connected: " + engine::Printable(name ? name : "unnamed"));
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (auto it = controllers_.begin(); it != controllers_.end(); ++it)
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) == e.cdevice.which) {
+                        SDL_GameControllerClose(*it);
+                        controllers_.erase(it);
+                        engine::Log("Game controller disconnected");
+                        break;
+                    }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN: {
+                const std::string key = ControllerButtonKey(e.cbutton.button);
+                if (!key.empty()) scene.QueueKey(key);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION: {
+                // The left stick pushed past half way is one press of an arrow; it must come back
+                // near the middle before it presses again.
+                const bool x = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+                if (!x && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+                int& held = stick_[x ? 0 : 1];
+                const int v = e.caxis.value;
+                const int now = v > 16000 ? 1 : v < -16000 ? -1 : (v > -8000 && v < 8000) ? 0 : held;
+                if (now != held && now != 0) scene.QueueKey(x ? (now > 0 ? "right" : "left") : (now > 0 ? "down" : "up"));
+                held = now;
+                break;
+            }
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                if (!Fullscreen() && (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+                    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+                }
+                // A window moved to a screen of another density keeps its size in points and
+                // changes its size in pixels, which the canvas is drawn at.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                     // The renderer sees the new output size on its next frame.
                     int pw = 0, ph = 0;
                     SDL_GetRendererOutputSize(sdl_, &pw, &ph);
@@ -210,6 +310,74 @@ bool Frontend::PumpEvents(engine::Scene& scene) {
         }
     }
     return open;
+}
+
+std::string ControllerButtonKey(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
+        case SDL_CONTROLLER_BUTTON_A: return "return";
+        case SDL_CONTROLLER_BUTTON_B:
+        case SDL_CONTROLLER_BUTTON_START: return "escape";
+        case SDL_CONTROLLER_BUTTON_X: return "1";
+        case SDL_CONTROLLER_BUTTON_Y: return "2";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "3";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "4";
+        default: return "";
+    }
+}
+
+void Frontend::ToggleFullscreen() {
+    if (!window_) return;
+    const bool to = !Fullscreen();
+    if (SDL_SetWindowFullscreen(window_, to ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        engine::Log(std::string("Cannot change to ") + (to ? "fullscreen" : "a window") + ": " + SDL_GetError());
+    } else if (!to) {
+        // Not every desktop gives the window back its size and place by itself.
+        SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    eventsArrived_ = true;
+}
+
+bool Frontend::Fullscreen() const {
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+std::optional<WindowState> Frontend::CurrentWindowState() const {
+    if (!window_) return std::nullopt;
+    WindowState s = windowed_;
+    s.fullscreen = Fullscreen();
+    return s;
+}
+
+void Frontend::WaitForEvent(double seconds) {
+    // Rounded up, so that the wake-up is never before the deadline it waits for.
+    const double ms = std::ceil(seconds * 1000);
+    if (!window_) {
+        SDL_Delay(static_cast<Uint32>(std::clamp(ms, 1.0, 100.0)));
+        return;
+    }
+    if (ms >= static_cast<double>(INT32_MAX)) {
+        SDL_WaitEvent(nullptr);
+    } else {
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max(ms, 1.0)));
+    }
+}
+
+void Frontend::WakeOnPost(engine::MainThreadQueue& queue) {
+    if (wakeEvent_ == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type == static_cast<Uint32>(-1)) return;
+        wakeEvent_ = type;
+    }
+    queue.SetWake([type = wakeEvent_] {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    });
 }
 
 void Frontend::Draw(const engine::Scene& scene) {

@@ -3,15 +3,19 @@
 // software renderer), its input, sound, links and screenshots.
 #include <SDL.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/devices.hpp"
 #include "engine/draw.hpp"
 #include "platform/links.hpp"
 #include "platform/renderer.hpp"
+#include "platform/window_state.hpp"
 
 namespace engine {
 class Scene;
@@ -31,7 +35,15 @@ struct FrontendOptions {
     int minHeight = 640;
     std::filesystem::path icon;  // SVG art for the window's icon; empty: none
     std::string appId;           // the desktop's name for the app, as the window's class
+    // Where the window was last (from the preferences); placed on the displays there are now.
+    std::optional<WindowState> restore;
 };
+
+// The key a game controller's button stands for: the d-pad moves the focus ring as the arrows do,
+// A chooses (and rolls) as Enter does, B goes back and Start pauses as Escape does (the leave
+// question, where the game waits), and X, Y, the left and the right shoulder pick the first to
+// fourth piece that may move, as 1 to 4 do. Empty for the buttons the game does not use.
+std::string ControllerButtonKey(int button);
 
 // Sets the window's smallest size and its icon (the art rasterised at `iconPixels`); a broken icon
 // file is one log line and no icon.
@@ -53,6 +65,7 @@ public:
     Frontend& operator=(const Frontend&) = delete;
 
     bool Headless() const { return window_ == nullptr; }
+    SDL_Window* window() const { return window_; }  // null headless
     engine::IAudio& audio() { return *audio_; }
     SystemLinks& links() { return links_; }
     Renderer& renderer() { return *renderer_; }
@@ -62,6 +75,21 @@ public:
     // Delivers pending window events: taps and keys are queued on the scene, a resize updates its screen
     // size. False once the window was closed.
     bool PumpEvents(engine::Scene& scene);
+    // Whether an event since the last call can have changed the picture (input, a resize, an
+    // expose, a main-thread job posted): the loop then draws a frame.
+    bool TakeEventsArrived() { return std::exchange(eventsArrived_, false); }
+    // Sleeps until the next event, or `seconds` at most (infinity: no limit). Headless, sleeps.
+    void WaitForEvent(double seconds);
+    // Makes `queue`'s posts wake WaitForEvent (from any thread).
+    void WakeOnPost(engine::MainThreadQueue& queue);
+    // Borderless fullscreen at the desktop's size, or back to the window as it was (F11, Alt+Enter).
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+    // The window's place and size as last not fullscreen, and whether it is fullscreen now;
+    // nothing headless.
+    std::optional<WindowState> CurrentWindowState() const;
+    // Game controllers open now (they come and go while the game runs).
+    int ControllerCount() const { return static_cast<int>(controllers_.size()); }
     // Draws the scene's current state; Present shows it.
     void Draw(const engine::Scene& scene);
     // Shows the frame drawn last, at the display's pace (vsync, or a sleep to about 60 frames a second
@@ -83,6 +111,11 @@ private:
     bool fingerDown_ = false;  // a touch presses and drags, as the mouse's left button does
     SDL_FingerID finger_ = 0;  // which one, while fingerDown_
     Uint64 lastPresent_ = 0;
+    bool eventsArrived_ = false;
+    WindowState windowed_;  // the window's place and size when not fullscreen
+    std::vector<SDL_GameController*> controllers_;
+    std::array<int, 2> stick_{0, 0};  // the left stick's x and y: -1, 0 or 1, as last turned into keys
+    Uint32 wakeEvent_ = 0;  // the event type a post pushes; 0: none registered
 };
 
 // Saves what `renderer` drew as a PNG.

@@ -23,6 +23,7 @@ void TurnIndicator::ShowNoMove(int seat) {
     const int corner = boardSetup->CornerOfSeat(seat);
     if (corner < 1 || corner > 4) return;
     noteUntil[corner - 1] = scene().Time() + noMoveSeconds;
+    scene().WakeAt(noteUntil[corner - 1]);  // the note goes then, whatever else is running
     Update();  // shown in the frame of the roll's end, not the next one
 }
 
