@@ -12,15 +12,16 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
           fontconfig libfontconfig-dev fonts-dejavu-core
-          nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates libsqlite3-dev
-          libgtest-dev libgmock-dev libbenchmark-dev
-          desktop-file-utils appstream file lintian man-db)
+          nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates libsqlite3-dev)
+# Only testing, packaging and fuzzing need these; playing does not.
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file lintian man-db
+               xvfb)
 # Fuzzing (the fuzz preset): clang with libFuzzer and the sanitizer runtimes.
-packages+=(clang libclang-rt-14-dev)
+test_packages+=(clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=() p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -31,10 +32,12 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# build PRESET [TARGET...]: every target of the preset, or only those named.
 build() {
   local preset=$1
+  shift
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset"
+  cmake --build --preset "$preset" ${1:+--target "$@"}
 }
 
 # The release build is optimised from a profile (see CMakeLists.txt) of simulated games, on the
@@ -108,7 +111,10 @@ run_fuzz() {
   echo "ludo.sh: fuzz $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1)"
 }
 
-install_missing
+case "${1:-}" in
+  test|fuzz|package) install_missing "${packages[@]}" "${test_packages[@]}" ;;
+  *) install_missing "${packages[@]}" ;;
+esac
 if [ "${1:-}" = "fuzz" ]; then
   [ $# -eq 3 ] && [[ "$3" =~ ^[0-9]+$ ]] || { echo "usage: ./ludo.sh fuzz NAME SECONDS" >&2; exit 2; }
   build fuzz
@@ -129,6 +135,7 @@ elif [ "${1:-}" = "test" ]; then
   build fuzz
   for name in $(fuzz_names); do run_fuzz "$name" 15 200000; done
 else
-  build release
+  # Playing builds the game's program alone, none of the test programs.
+  build release ludo
   exec build/release/ludo "$@"
 fi
