@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands.hpp"
@@ -20,6 +21,7 @@
 #include "engine/scene.hpp"
 #include "engine/version.hpp"
 #include "online/clients/services_settings.hpp"
+#include "online/clients/worker.hpp"
 #include "platform/frontend.hpp"
 
 namespace ludo::app {
@@ -99,13 +101,21 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
 
 // Script frames drawn through the front end; a window shows each one at the display's pace.
 // Headless, nobody sees a frame until a screenshot asks for it, so only screenshots draw: the
-// scene still steps every frame, and a screenshot draws its state as every frame before it would.
+// other frames are tracked (their art made and kept as if drawn), so that a screenshot shows what
+// it would after every frame drawn. Work on the clients' threads (a file read, a fetch) then has
+// no drawing's time to finish in, so the frame waits for it a little.
 class FrontendHost : public ScriptHost {
 public:
     FrontendHost(platform::Frontend& f, std::function<void()> draw) : f_(f), draw_(std::move(draw)) {}
     bool ShowFrame(engine::Scene& scene) override {
         const bool open = f_.PumpEvents(scene);
-        if (f_.Headless()) return open;
+        if (f_.Headless()) {
+            const auto until = Clock::now() + std::chrono::milliseconds(10);
+            while (clients::Worker::Unfinished() > 0 && Clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            f_.Track(scene);
+            return open;
+        }
         draw_();
         f_.Present();
         return open;

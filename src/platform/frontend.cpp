@@ -386,6 +386,11 @@ void Frontend::Draw(const engine::Scene& scene) {
     renderer_->Draw(items_);
 }
 
+void Frontend::Track(const engine::Scene& scene) {
+    engine::BuildDrawList(scene, items_);
+    renderer_->Track(items_);
+}
+
 void Frontend::Present() {
     if (!window_) return;
     SDL_RenderPresent(sdl_);

@@ -92,6 +92,8 @@ public:
     int ControllerCount() const { return static_cast<int>(controllers_.size()); }
     // Draws the scene's current state; Present shows it.
     void Draw(const engine::Scene& scene);
+    // A frame that nobody sees: its art is kept as a drawn frame's would be (Renderer::Track).
+    void Track(const engine::Scene& scene);
     // Shows the frame drawn last, at the display's pace (vsync, or a sleep to about 60 frames a second
     // where there is none). Headless, returns at once.
     void Present();

@@ -94,6 +94,7 @@ void Renderer::UpdateOutputSize() {
 }
 
 void Renderer::DrawTexture(SDL_Texture* texture, const engine::Transform2D& t, engine::Color tint) {
+    if (!blit_) return;
     const Placement p = PlaceOnOutput(t, letterbox_);
     if (p.w < 0.5f || p.h < 0.5f) return;
     SDL_SetTextureColorMod(texture, Channel(tint.r), Channel(tint.g), Channel(tint.b));
@@ -139,6 +140,7 @@ void Renderer::DrawText(const engine::DrawItem& item) {
     if (text.align == engine::UIText::Align::Left) x = p.cx - p.w / 2;
     if (text.align == engine::UIText::Align::Right) x = p.cx + p.w / 2 - w;
     const float y = p.cy - h / 2;
+    if (!blit_) return;
     SDL_SetTextureColorMod(tt.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(tt.texture, 255);
     if (std::fabs(p.angle) < 0.01 && k == 1) {
@@ -173,6 +175,12 @@ SDL_Rect Renderer::ClipOf(const engine::DrawItem& item, const SDL_Rect& content)
     return both;
 }
 
+void Renderer::Track(const std::vector<engine::DrawItem>& items) {
+    blit_ = false;
+    Draw(items);
+    blit_ = true;
+}
+
 void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     ++frame_;
     UpdateOutputSize();
@@ -180,9 +188,11 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     const SDL_Rect content{static_cast<int>(letterbox_.x), static_cast<int>(letterbox_.y),
                            static_cast<int>(std::lround(letterbox_.width)),
                            static_cast<int>(std::lround(letterbox_.height))};
-    ClearOutside(content);
-    SetDrawColor(renderer_, options_.background);
-    SDL_RenderFillRect(renderer_, &content);
+    if (blit_) {
+        ClearOutside(content);
+        SetDrawColor(renderer_, options_.background);
+        SDL_RenderFillRect(renderer_, &content);
+    }
     // Nothing of the canvas spills onto the bars.
     SDL_RenderSetClipRect(renderer_, &content);
     requests_.clear();

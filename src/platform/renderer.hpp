@@ -35,6 +35,10 @@ public:
 
     // Clears the output and draws the items; the caller presents. Picks up a changed output size.
     void Draw(const std::vector<engine::DrawItem>& items);
+    // Everything a drawn frame does but the drawing: the art and text it would draw are made and
+    // kept (or let go) as for a drawn frame, so that a frame drawn later looks as it would have had
+    // every frame been drawn. For frames nobody sees (a headless script's between screenshots).
+    void Track(const std::vector<engine::DrawItem>& items);
     // The colour behind the canvas and of the letterbox bars, from the next Draw on.
     void SetBackground(engine::Color color) { options_.background = options_.bars = color; }
     const Letterbox& letterbox() const { return letterbox_; }
@@ -63,6 +67,7 @@ private:
     Letterbox letterbox_;
     int outputW_ = 0, outputH_ = 0;
     std::uint64_t frame_ = 0;
+    bool blit_ = true;  // false while a frame is only tracked
     std::vector<ImageCache::Request> requests_;
     struct Runtime {
         std::weak_ptr<const engine::Image> source;  // a freed picture's texture goes, even if its address is reused

@@ -23,6 +23,7 @@ void Worker::Run(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     if (Stopping()) return;
     jobs_.push_back(std::move(job));
+    unfinished_.fetch_add(1, std::memory_order_acq_rel);
     if (idle_ == 0 && static_cast<int>(threads_.size()) < maxThreads_)
         threads_.emplace_back([this] { Loop(); });
     else
@@ -45,6 +46,7 @@ void Worker::Stop() {
     {
         std::lock_guard lock(mutex_);
         if (stopping_.exchange(true)) return;
+        unfinished_.fetch_sub(static_cast<int>(jobs_.size()), std::memory_order_acq_rel);
         jobs_.clear();
         // Hooks run under the lock, so a job cannot remove its hook (and free what it points at)
         // while the hook runs.
@@ -82,6 +84,8 @@ void Worker::Loop() {
         jobs_.pop_front();
         lock.unlock();
         job();
+        job = nullptr;  // what it held goes before it counts as finished
+        unfinished_.fetch_sub(1, std::memory_order_acq_rel);
         lock.lock();
     }
 }

@@ -56,6 +56,10 @@ public:
     bool WaitFor(std::chrono::milliseconds time, bool wakeable = true);
     // Ends a job's wakeable wait (or the next one, if none is waiting).
     void Wake();
+    // Jobs of every worker in the process posted and not yet finished (or dropped). A headless
+    // script lets them finish before it steps its next frame, as a frame of a window would give
+    // them the time it takes to draw.
+    static int Unfinished() { return unfinished_.load(std::memory_order_acquire); }
 
 private:
     void Loop();
@@ -70,6 +74,7 @@ private:
     std::atomic<bool> stopping_{false};
     std::vector<std::pair<int, std::function<void()>>> stopHooks_;
     int lastHook_ = 0;
+    static inline std::atomic<int> unfinished_{0};
 };
 
 }  // namespace ludo::clients
