@@ -17,6 +17,7 @@
 #include "ui/game_ui.hpp"
 #include "ui/game_save.hpp"
 #include "ui/game_watch.hpp"
+#include "ui/remembered_choices.hpp"
 #include "ui/skip_to_results.hpp"
 #include "ui/toggles.hpp"
 
@@ -114,6 +115,21 @@ BotLevelChoice& BuildBotLevelChoice(Scene& s, SceneObject& menu, GameUI& ui, Sce
 
 }  // namespace
 
+void ChooseInMenu(Scene& scene, AudioFX* audio, const MenuChoices& c) {
+    const char* colors[] = {"ColorRed", "ColorBlue", "ColorGreen", "ColorYellow"};
+    const char* counts[] = {"PlayersTwo", "PlayersThree", "PlayersFour"};
+    const std::string names[] = {c.gameType == GameType::WithBot ? "ModeBot" : "ModeLocal",
+                                 colors[static_cast<int>(c.userColor)], counts[static_cast<int>(c.playerCount) - 2],
+                                 c.gameTheme == GameTheme::Dark ? "ThemeDark" : "ThemeBright"};
+    // Each group's toggle goes on as a tap would turn it on, everything bound to it following
+    // (the theme's colours, the bot levels), without the cue of a tap.
+    if (audio) audio->holdToggleCue = true;
+    for (const std::string& name : names)
+        if (SceneObject* o = scene.Find(name))
+            if (auto* t = o->GetComponent<engine::UIToggle>()) t->SetIsOn(true);
+    if (audio) audio->holdToggleCue = false;
+}
+
 GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneLook& look) {
     GameExtras out;
     AudioFX* audio = board.audioFX;
@@ -181,27 +197,22 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
         engine::LogSink quiet([](std::string_view) {});  // a missing file is the game's own message
         return LoadPathsBoard(*resources, seats);
     };
-    save.applyChoices = [&scene, &ui, &look](const SavedGame& g) {
-        // Each group's toggle of the saved value goes on, as a tap would set it, without the cue.
-        auto choose = [&scene](const std::string& name, auto handler) {
-            SceneObject* o = scene.Find(name);
-            auto* t = o ? o->GetComponent<engine::UIToggle>() : nullptr;
-            if (!t) return;
-            if (t->group)
-                for (auto* other : t->group->toggles) other->SetIsOnWithoutNotify(other == t);
-            handler(*t);
-        };
-        const char* colors[] = {"ColorRed", "ColorBlue", "ColorGreen", "ColorYellow"};
-        const char* counts[] = {"PlayersTwo", "PlayersThree", "PlayersFour"};
-        choose(g.gameType == GameType::WithBot ? "ModeBot" : "ModeLocal",
-               [&ui](engine::UIToggle& t) { ui.OnValueChangedGameModeToggle(t); });
-        choose(colors[static_cast<int>(g.userColor)], [&ui](engine::UIToggle& t) { ui.OnValueChangedPlayerColorToggle(t); });
-        choose(counts[static_cast<int>(g.playerCount) - 2], [&ui](engine::UIToggle& t) { ui.OnValueChangedPlayerCountToggle(t); });
-        choose(g.gameTheme == GameTheme::Dark ? "ThemeDark" : "ThemeBright",
-               [&ui](engine::UIToggle& t) { ui.OnValueChangedGameThemeToggle(t); });
-        look.Apply(g.gameTheme == GameTheme::Dark);
-        if (SceneObject* levels = scene.Find("BotLevelGroup")) levels->SetActive(g.gameType == GameType::WithBot);
+    save.applyChoices = [&scene, audio](const SavedGame& g) {
+        ChooseInMenu(scene, audio, {g.gameType, g.userColor, g.playerCount, g.gameTheme});
     };
+
+    // ---- The choices, remembered from one start to the next ----
+    RememberedChoices& remembered = uiObj->AddComponent<RememberedChoices>();
+    out.remembered = &remembered;
+    remembered.ui = &ui;
+    remembered.choose = [&scene, audio](const MenuChoices& c) { ChooseInMenu(scene, audio, c); };
+    for (const char* name : {"ModeLocal", "ModeBot", "ColorRed", "ColorBlue", "ColorGreen", "ColorYellow", "PlayersTwo",
+                             "PlayersThree", "PlayersFour", "ThemeBright", "ThemeDark"})
+        if (SceneObject* o = scene.Find(name))
+            if (auto* t = o->GetComponent<engine::UIToggle>())
+                t->onValueChanged.push_back([&remembered](engine::UIToggle& on) {
+                    if (on.IsOn()) remembered.Remember();
+                });
     if (menu) {
         engine::UIButton& resume = Button(scene, "ResumeButton", menu, {-168, -252}, 70, "resume_button.svg", audio);
         resume.onClick.push_back([&save] { save.Resume(); });
@@ -219,17 +230,17 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     skip.logic = board.gameLogic;
     skip.ui = &ui;
     skip.save = &save;
-    skip.diceRecord = &record;
     skip.gameplayScreen = controls;
     if (controls) {
-        SceneObject& b = Rect(scene, "SkipToResultsButton", controls, {40, 372}, {176, 44});
+        // Between the dice record button and the speed gauge, clear of both.
+        SceneObject& b = Rect(scene, "SkipToResultsButton", controls, {0, 372}, {160, 44});
         auto& pill = b.AddComponent<engine::UIImage>();
-        pill.sprite = {"art/pill.svg", {176, 44}};
+        pill.sprite = {"art/pill.svg", {160, 44}};
         pill.color = Hex(0x5C6BC0);
         auto& button = b.AddComponent<engine::UIButton>();
         button.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
         button.onClick.push_back([&skip] { skip.Skip(); });
-        Text(scene, "Label", &b, {0, 2}, {170, 30}, "Skip to results", 16, true).color = Color{1, 1, 1, 1};
+        Text(scene, "Label", &b, {0, 2}, {150, 30}, "Skip to results", 16, true).color = Color{1, 1, 1, 1};
         skip.button = &b;
         b.SetActive(false);
     }

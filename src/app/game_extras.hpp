@@ -12,7 +12,10 @@ class DiceRecordPanel;
 class GameUI;
 class GameWatch;
 class GameSave;
+class RememberedChoices;
 class SkipToResults;
+class AudioFX;
+struct MenuChoices;
 }  // namespace ludo
 
 namespace ludo::app {
@@ -29,7 +32,11 @@ struct GameExtras {
     // Check the dice on the game-over screen ("CheckDiceButton"): an online game offers it the way
     // to its room's log at game over (DiceCheck::Offer).
     DiceCheck* diceCheck = nullptr;
+    RememberedChoices* remembered = nullptr;
 };
+
+// Turns on the selection screen's toggles of `choices`, as taps would but without their cue.
+void ChooseInMenu(engine::Scene& scene, AudioFX* audio, const MenuChoices& choices);
 
 // Adds them to a game scene whose selection screen ("MainSelectionScreen"), in-game controls
 // ("GameplayScreen") and Play button are built already; `look` gets the captions that follow the theme.

@@ -381,6 +381,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
 
     out.extras = BuildGameExtras(scene, b, ui, look);
     out.services = BuildServices(scene, ui, audio);
+    out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);
     out.desktop = BuildDesktopControls(scene, b, ui, look, keys, home);
     look.Apply(false);
     return out;

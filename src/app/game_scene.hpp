@@ -7,6 +7,7 @@
 #include "app/board_builder.hpp"
 #include "app/desktop_controls.hpp"
 #include "app/game_extras.hpp"
+#include "app/privacy_scene.hpp"
 #include "app/services_scene.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
@@ -46,6 +47,7 @@ struct GameSceneObjects {
     SceneLook* look = nullptr;
     GameExtras extras;
     ServicesObjects services;
+    PrivacyObjects privacy;
     DesktopControls desktop;
 };
 

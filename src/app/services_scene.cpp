@@ -12,6 +12,7 @@
 #include "platform/image_codec.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_ui.hpp"
+#include "ui/privacy.hpp"
 
 namespace ludo::app {
 
@@ -154,10 +155,11 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     firebase.genericGameItem = MakeGameItemTemplate(audio, &ui);
     look.list = &content;
 
-    // ---- The button that opens the panel, on the selection screen ----
+    // ---- The button that opens the panel, on the selection screen: beside the theme tiles, apart
+    // from Resume, which has the place left of Play ----
     if (SceneObject* menu = scene.Find("MainSelectionScreen")) {
         engine::UIButton& open =
-            Button(scene, "ZorvikGamesButton", menu, {-168, -252}, {70, 70}, "other_games_icon.svg", audio);
+            Button(scene, "ZorvikGamesButton", menu, {-168, -130}, {70, 70}, "other_games_icon.svg", audio);
         // The panel opens at the top of its list, as a new dialog would.
         open.onClick.push_back([&firebase, &list] {
             list.ScrollTo(0);
@@ -168,9 +170,13 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     }
 
     // ---- The clients of this run, last: they go after the components that use them ----
-    if (const auto& settings = LaunchServicesSettings()) {
+    if (const auto& launch = LaunchServicesSettings()) {
+        // Usage counts are sent on only once the player has said yes (ui/privacy.hpp).
+        ServicesSettings settings = *launch;
+        const engine::IPrefs* prefs = scene.devices().prefs;
+        settings.analyticsSending = prefs && prefs->GetInt(AnalyticsConsent::kConsentKey, 0) == 1;
         auto& host = services.AddComponent<OnlineClientsHost>();
-        host.clients = MakeOnlineClients(*settings, ClientContext::ForScene(scene, &platform::ImageCodec()));
+        host.clients = MakeOnlineClients(settings, ClientContext::ForScene(scene, &platform::ImageCodec()));
         OnlineClients& c = *host.clients;
         out.clients = &c;
         firebase.prerequisites = c.prerequisites.get();

@@ -10,7 +10,7 @@
 //   "GamePromoPanel" (a shade) -> "PromoDialog" -> "PromoTitle", "PromoCloseButton", "GameContent" (the list)
 // The list item template: "GameItem" -> 0 "GameIcon" (image), 1 "GameName" (text),
 //                                       2 "GameStoreButton" (button, GenericButtonBehaviour)
-// "ZorvikGamesButton" on the selection screen, left of the Play button.
+// "ZorvikGamesButton" on the selection screen, left of the theme tiles.
 #include "engine/scene.hpp"
 
 namespace ludo {

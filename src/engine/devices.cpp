@@ -237,6 +237,26 @@ bool ILinkOpener::IsWebLink(const std::string& url) {
     return std::none_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; });
 }
 
+bool ILinkOpener::IsStoreLink(const std::string& url) {
+    constexpr std::string_view scheme = "appstream://";
+    if (url.size() <= scheme.size() || url.compare(0, scheme.size(), scheme) != 0) return false;
+    return std::all_of(url.begin() + static_cast<long>(scheme.size()), url.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    });
+}
+
+bool RecordingLinks::OpenStorePage(const std::string& url) {
+    if (!IsStoreLink(url)) return Open(url);
+    opened.push_back(url);
+    return true;
+}
+
+bool LoggingLinks::OpenStorePage(const std::string& url) {
+    if (!IsStoreLink(url)) return Open(url);
+    Log("Link not opened in a headless or scripted run: " + url);
+    return true;
+}
+
 bool RecordingLinks::Open(const std::string& url) {
     if (!IsWebLink(url)) {
         Log("Refused to open a link that is not http or https: " + Printable(url));

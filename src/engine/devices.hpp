@@ -179,12 +179,18 @@ public:
     virtual ~ILinkOpener() = default;
     // Only http and https links are opened; anything else is refused with a log line.
     virtual bool Open(const std::string& url) = 0;
+    // The game's own page in the software centre, "appstream://" and the desktop entry's id: a
+    // setting of the build, never a link from outside. A web link is opened as Open opens it.
+    virtual bool OpenStorePage(const std::string& url) = 0;
     static bool IsWebLink(const std::string& url);
+    // "appstream://" followed by a desktop entry's id (letters, digits, '.', '_' and '-').
+    static bool IsStoreLink(const std::string& url);
 };
 
 class RecordingLinks : public ILinkOpener {
 public:
     bool Open(const std::string& url) override;
+    bool OpenStorePage(const std::string& url) override;
     std::vector<std::string> opened;
 };
 
@@ -193,6 +199,7 @@ public:
 class LoggingLinks : public ILinkOpener {
 public:
     bool Open(const std::string& url) override;
+    bool OpenStorePage(const std::string& url) override;
 };
 
 // Uniform random integers.

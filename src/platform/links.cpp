@@ -36,6 +36,16 @@ bool SystemLinks::Open(const std::string& url) {
         engine::Log("Refused to open a link that is not http or https: " + engine::Printable(url));
         return false;
     }
+    return Launch(url);
+}
+
+bool SystemLinks::OpenStorePage(const std::string& url) {
+    if (!IsStoreLink(url)) return Open(url);
+    Reap();
+    return Launch(url);
+}
+
+bool SystemLinks::Launch(const std::string& url) {
     std::string program = program_, link = url;
     char* argv[] = {program.data(), link.data(), nullptr};
     pid_t pid = 0;

@@ -16,11 +16,14 @@ public:
     explicit SystemLinks(std::string program = "xdg-open") : program_(std::move(program)) {}
     ~SystemLinks() override;
     bool Open(const std::string& url) override;
+    // An "appstream://" link goes to the same program, which hands it to the software centre.
+    bool OpenStorePage(const std::string& url) override;
     // Waits for every child started so far (tests use it; the game never blocks on a browser).
     void WaitForChildren();
 
 private:
     void Reap();
+    bool Launch(const std::string& url);
     std::string program_;
     std::vector<pid_t> children_;
 };

@@ -17,7 +17,9 @@ void AudioFX::DiceUnRoll() { Play(1); }
 void AudioFX::DiceRoll() { Play(2); }
 void AudioFX::PieceAtFinalHome() { Play(3); }
 void AudioFX::PieceCaptured() { Play(4); }
-void AudioFX::ToggleSelectionChange() { Play(5); }
+void AudioFX::ToggleSelectionChange() {
+    if (!holdToggleCue) Play(5);
+}
 void AudioFX::ButtonClicked() { Play(6); }
 void AudioFX::GameOver() { Play(7); }
 

@@ -15,6 +15,9 @@ public:
     std::array<engine::AudioClip, 8> audioFxClips;
     std::array<engine::UIImage*, 2> buttonImages{};  // both sound buttons
     std::array<engine::Sprite, 2> soundOnOffSprites;  // 0: sound on, 1: sound off
+    // While set, the toggle cue is not played: the game sets toggles itself (remembered choices,
+    // a resumed game's), and only a player's tap is heard.
+    bool holdToggleCue = false;
 
     void Awake() override;
 

@@ -144,11 +144,13 @@ void GameUI::OnClickExit() { scene().RequestQuit(); }
 
 void GameUI::OnRate() {
     SendAnalyticsEvent("ButtonClick_RateButton");
-    if (auto* links = scene().devices().links) links->Open(LUDO_STORE_URL);
+    // The game's page in the software centre, where a player rates the games they installed.
+    if (auto* links = scene().devices().links) links->OpenStorePage(LUDO_RATE_URL);
 }
 
 void GameUI::OnPrivacyPolicy() {
-    if (auto* links = scene().devices().links) links->Open(LUDO_PRIVACY_URL);
+    // Said in the game: what it keeps here and what it sends where, with no web page to fetch.
+    SetShown(privacyPanel, true);
 }
 
 void GameUI::ShowScreen(engine::SceneObject& genericScreen) { genericScreen.SetActive(true); }
@@ -223,8 +225,14 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
         lastPlaceRow->SetActive(left >= 0);
         if (left >= 0) FillResultRow(*lastPlaceRow, lastPlaceRowText, lastPlaceYouTag, left, seats);
     }
-    // Seat 0 is the user's colour.
-    if (gameOverHeadline) gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
+    // Seat 0 is the user's colour against the bots; in pass-and-play every seat is a person, so
+    // the headline names the winner.
+    if (gameOverHeadline) {
+        if (!UserAgainstBots())
+            gameOverHeadline->text = winnerList.empty() ? "" : std::string(kColorNames[GameBoardSetupRef->pieceColorSpritesIndex[winnerList[0]]]) + " wins!";
+        else
+            gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
+    }
     SetShown(gameOverScreenPanel, true);
     PlayGameOverTitleImageTween();
 }
@@ -236,7 +244,7 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
     row.GetComponent<engine::UIImage>()->color = colour;
     row.Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
     if (rank) rank->text = Ordinal(place) + " " + kColorNames[colourIndex];
-    if (you) SetShown(you, seat == 0);  // seat 0 is the user's
+    if (you) SetShown(you, seat == 0 && UserAgainstBots());  // seat 0 is the user's
 }
 
 void GameUI::DisableAllWinElements() {

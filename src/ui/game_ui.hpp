@@ -30,6 +30,7 @@ public:
     engine::SceneObject* gameplayScreen = nullptr;
     engine::UIText* logoText = nullptr;
     engine::SceneObject* setupProblemNote = nullptr;  // on the selection screen: the game could not start
+    engine::SceneObject* privacyPanel = nullptr;      // what the game keeps and sends, opened by Privacy
     std::array<engine::Color, 4> brightColors{};  // by PlayerColor
     std::array<engine::Color, 4> darkColor{};     // by PlayerColor
     std::vector<engine::Sprite> brightColorSprite;  // parallel to colorSelectionImages
@@ -96,6 +97,8 @@ private:
     // A result row for `seat` at `place` (1 for the first): tinted with the seat's colour, its rank
     // and colour written in `rank` and the user's mark `you` shown for seat 0 (either may be absent).
     void FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat, int place);
+    // Whether seat 0 is the one person playing, against the bots; in Local games every seat is one.
+    bool UserAgainstBots() const { return selectedGameType == GameType::WithBot; }
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;

@@ -5,7 +5,6 @@
 #include "engine/devices.hpp"
 #include "rules/bot_level.hpp"
 #include "rules/game_logic.hpp"
-#include "ui/dice_record.hpp"
 #include "ui/game_save.hpp"
 #include "ui/game_ui.hpp"
 
@@ -15,8 +14,9 @@ bool SkipToResults::Offered() const {
     if (!logic || logic->GlobalPieces().empty() || !gameplayScreen || !gameplayScreen->ActiveInHierarchy()) return false;
     const auto& winners = logic->WinnerIndexList();
     if (static_cast<int>(winners.size()) >= logic->PlayerCountValue() - 1) return false;  // over already
-    const bool userFinished = std::find(winners.begin(), winners.end(), 0) != winners.end();
-    return logic->CurrentGameType() == GameType::WithBot || userFinished;
+    // Only once the user's seat is home: before that a skip would hand the user's own seat to a bot.
+    // In a WithBot game the user's is the one seat a person plays, so no person is left in the race.
+    return std::find(winners.begin(), winners.end(), 0) != winners.end();
 }
 
 void SkipToResults::Update() {
@@ -44,8 +44,8 @@ std::vector<int> SkipToResults::Skip() {
     };
     // A game ends long before this; the bound only keeps a damaged state from looping.
     for (int rolls = 0; rolls < 100000 && !rules::IsGameOver(s); ++rolls) {
-        const rules::RollRecord r = rules::PlayRoll(s, draw, choose);
-        if (diceRecord) diceRecord->Record(r.seat, r.roll.drawn, r.roll.face);
+        // Nobody saw these rolls: they stay out of the dice record, which counts the rolls shown.
+        rules::PlayRoll(s, draw, choose);
     }
     std::vector<int> winners(s.winners.begin(), s.winners.begin() + s.winnerCount);
     if (save) save->OnGameOver();

@@ -1,15 +1,14 @@
 #pragma once
 // Skip to results: plays the rest of the game at once on the rules core, from the last settled
 // turn, with the bots as they would have played and the dice from the game's random source, and
-// shows the game-over screen. Offered once the user's seat has finished, and in WithBot games
-// throughout.
+// shows the game-over screen. Offered once the user's seat has finished; the rolls it plays are
+// not added to the dice record.
 #include <vector>
 
 #include "engine/scene.hpp"
 
 namespace ludo {
 
-class DiceRecord;
 class GameLogic;
 class GameSave;
 class GameUI;
@@ -19,7 +18,6 @@ public:
     GameLogic* logic = nullptr;
     GameUI* ui = nullptr;
     GameSave* save = nullptr;
-    DiceRecord* diceRecord = nullptr;
     engine::SceneObject* button = nullptr;      // shown while the skip is offered
     engine::SceneObject* gameplayScreen = nullptr;  // the in-game controls the button sits on
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include <thread>
 
 #include "clients_fixture.hpp"
 #include "engine/log.hpp"
@@ -107,6 +108,28 @@ TEST_F(AnalyticsTest, TheSenderPostsBatchesAndRemovesOnlyWhatWasAccepted) {
         EXPECT_TRUE(got[i]["time"].is_number_integer());
     }
     for (const auto& r : server.Requests()) EXPECT_LE(nlohmann::json::parse(r.body).size(), 4u);
+}
+
+TEST_F(AnalyticsTest, UntilThePlayerSaysYesEventsStayInTheQueueAndNothingIsPosted) {
+    settings.analyticsUrl = server.Url("/collect");
+    settings.analyticsSending = false;
+    server.On("/collect", {200, "{}"});
+    auto a = clients::MakeQueuedAnalytics(settings, context);
+    a->SetAnalyticsCollectionEnabled(true);
+    for (int i = 0; i < 3; ++i) a->LogEvent("e" + std::to_string(i));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // time a sender would have had
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(AllQueued(QueueFile()).size(), 3u);
+
+    a->SetSendingAllowed(true);
+    ASSERT_TRUE(RunUntil([&] { return Received(server).size() == 3 && AllQueued(QueueFile()).empty(); }));
+
+    // Switched off again in the privacy panel: the next events wait once more.
+    a->SetSendingAllowed(false);
+    a->LogEvent("after no");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Received(server).size(), 3u);
+    EXPECT_EQ(AllQueued(QueueFile()).size(), 1u);
 }
 
 TEST_F(AnalyticsTest, RefusedOrFailedPostsKeepTheEventsQueued) {

@@ -14,6 +14,7 @@ protected:
 };
 
 struct ResultCase {
+    const char* mode;
     const char* count;
     std::vector<int> winners;
     std::vector<std::string> rows;
@@ -26,17 +27,23 @@ struct ResultCase {
 
 TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGivesTheResult) {
     // The user plays Blue: seats 0..3 play Blue, Green, Yellow, Red; with two seats, Blue and Yellow.
+    // Against the bots seat 0 is the user; in pass-and-play every seat is a person: the headline
+    // names the winner and no row is the user's.
     const ResultCase cases[] = {
-        {"PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0", "2nd Yellow", false},
-        {"PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1", "2nd Blue", true},
-        {"PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210", "4th Red", false},
-        {"PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312", "4th Blue", true},
-        {"PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02", "3rd Green", false},
-        {"PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "You finished 3rd", "21", "3rd Blue", true},
+        {"ModeBot", "PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0", "2nd Yellow", false},
+        {"ModeBot", "PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1", "2nd Blue", true},
+        {"ModeBot", "PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210", "4th Red", false},
+        {"ModeBot", "PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312", "4th Blue", true},
+        {"ModeBot", "PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02", "3rd Green", false},
+        {"ModeBot", "PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "You finished 3rd", "21", "3rd Blue", true},
+        {"ModeLocal", "PlayersTwo", {0}, {"1st Blue"}, -1, "Blue wins!", "0", "2nd Yellow", false},
+        {"ModeLocal", "PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, -1, "Yellow wins!", "210", "4th Red", false},
+        {"ModeLocal", "PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "Yellow wins!", "21", "3rd Blue", false},
     };
     Tap("ColorBlue");
     for (const ResultCase& c : cases) {
-        SCOPED_TRACE(c.digits);
+        SCOPED_TRACE(std::string(c.mode) + " " + c.digits);
+        Tap(c.mode);
         Tap(c.count);
         Tap("PlayButton");
         ui.ShowGameOverScreen(c.winners);

@@ -1,5 +1,6 @@
 // GameUI on a small headless scene: menu choices, Play button animations, badges, game-over screen.
 #include "screens_fixture.hpp"
+#include "engine/version.hpp"
 
 namespace ludo::test {
 namespace {
@@ -196,15 +197,21 @@ TEST_F(Screens, TitleSpinsSteadilyAndStopsBackToUprightOnlyWhileSpinning) {
     EXPECT_FALSE(scene.tweens().IsTweening(*title));
 }
 
-TEST_F(Screens, RateSendsItsEventThenOpensTheStorePagePrivacyOnlyOpensItsPage) {
+TEST_F(Screens, RateSendsItsEventThenOpensTheSoftwareCentrePrivacyOpensThePanelInTheGame) {
     ui->OnRate();
     ASSERT_EQ(analytics.events.size(), 1u);
     EXPECT_EQ(analytics.events[0], "ButtonClick_RateButton");
+    ASSERT_EQ(dev.links.opened.size(), 1u);
+    // The game's page in the software centre, by the desktop entry's id.
+    EXPECT_EQ(dev.links.opened[0], std::string("appstream://") + engine::kAppId);
+
+    engine::SceneObject& privacy = scene.CreateObject("PrivacyPanel");
+    privacy.SetActive(false);
+    ui->privacyPanel = &privacy;
     ui->OnPrivacyPolicy();
+    EXPECT_TRUE(privacy.ActiveSelf());
     EXPECT_EQ(analytics.events.size(), 1u);
-    ASSERT_EQ(dev.links.opened.size(), 2u);
-    EXPECT_EQ(dev.links.opened[0], LUDO_STORE_URL);
-    EXPECT_EQ(dev.links.opened[1], LUDO_PRIVACY_URL);
+    EXPECT_EQ(dev.links.opened.size(), 1u);  // no page to fetch
 }
 
 TEST_F(Screens, ExitQuitsAndScreensShowAndHide) {

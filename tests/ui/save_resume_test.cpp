@@ -17,6 +17,7 @@
 #include "engine/version.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/bot_level_choice.hpp"
+#include "ui/dice_record.hpp"
 #include "ui/game_save.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/skip_to_results.hpp"
@@ -136,15 +137,37 @@ TEST_F(SaveResume, ADamagedOrForeignSaveIsIgnoredWithANoteAndOneLogLine) {
     }
 }
 
+// The user's seat home and the next seat to play, as a finished first place leaves a game.
+rules::State UserFinished(GameLogic& logic) {
+    rules::State s = logic.SnapshotState();
+    s.PlaceSeat(0, {56, 56, 56, 56});
+    s.winners[0] = 0;
+    s.winnerCount = 1;
+    s.turn = 1;
+    return s;
+}
+
 TEST_F(SaveResume, SkipToResultsFinishesLikePlayingOnWithTheSameDice) {
     for (std::uint64_t seed : {3u, 11u}) {
-        GameRun played(Folder("played" + std::to_string(seed)), seed), skipped(Folder("skipped" + std::to_string(seed)), seed);
-        for (GameRun* run : {&played, &skipped}) {
-            StartGame(*run);
-            run->PlayUntil([run] { return run->dev.random.draws >= 30; });
-            ASSERT_FALSE(run->Over());
+        // A saved game whose user has finished: the next start resumes it in both runs.
+        std::string saved;
+        {
+            GameRun first(Folder("first" + std::to_string(seed)), seed);
+            StartGame(first);
+            SavedGame g = *first.game.extras.save->Saved();
+            g.state = UserFinished(first.Logic());
+            saved = g.ToText(engine::kAppVersion);
         }
-        ASSERT_EQ(played.Logic().SnapshotState(), skipped.Logic().SnapshotState());
+        const fs::path playedHome = Folder("played" + std::to_string(seed)), skippedHome = Folder("skipped" + std::to_string(seed));
+        for (const fs::path& home : {playedHome, skippedHome}) {
+            fs::create_directories(home);
+            engine::WriteFileAtomically(home / SavedGame::kFileName, saved);
+        }
+        // Only bots are left, and the resumed game's first bot roll is under way at once; the skip
+        // plays it again from the saved turn with the next draw. The game played on starts one draw
+        // later, so both see the same dice from the saved turn on.
+        GameRun played(playedHome, seed, 1), skipped(skippedHome, seed);
+        for (GameRun* run : {&played, &skipped}) run->Click("ResumeButton");
         played.PlayUntil([] { return false; });
         ASSERT_TRUE(played.Over());
 
@@ -152,38 +175,49 @@ TEST_F(SaveResume, SkipToResultsFinishesLikePlayingOnWithTheSameDice) {
         ASSERT_TRUE(skipped.Find("SkipToResultsButton")->ActiveInHierarchy());
         skipped.Click("SkipToResultsButton");
         EXPECT_TRUE(skipped.Over());
+        ASSERT_EQ(played.Winners().size(), 2u);
         EXPECT_TRUE(skipped.Find("WinnerRow2")->ActiveSelf());
-        EXPECT_EQ(skipped.game.ui->winnerListText->text,
-                  std::to_string(played.Winners()[0]) + std::to_string(played.Winners()[1]));
-        EXPECT_EQ(skipped.dev.random.draws, played.dev.random.draws);
-        EXPECT_FALSE(fs::exists(Folder("skipped" + std::to_string(seed)) / SavedGame::kFileName));
+        EXPECT_EQ(skipped.game.ui->winnerListText->text, "0" + std::to_string(played.Winners()[1]));
+        EXPECT_EQ(skipped.dev.random.draws, played.dev.random.draws + 1);
+        EXPECT_FALSE(fs::exists(skippedHome / SavedGame::kFileName));
         skipped.Click("GameOverHomeButton");
         skipped.scene->Step(1.0 / 60);
         EXPECT_FALSE(skipped.Find("ResumeButton")->ActiveSelf());
     }
 }
 
-TEST_F(SaveResume, SkipIsOfferedInLocalGamesOnlyOnceTheUserHasFinished) {
-    GameRun run(Folder("local"), 2);
-    run.Click("PlayersThree");
-    run.Click("PlayButton");
-    run.scene->Step(1.0 / 60);
-    EXPECT_FALSE(run.Find("SkipToResultsButton")->ActiveInHierarchy());
-    run.Logic().ResumeGameData([&] {
-        rules::State s = run.Logic().SnapshotState();
-        s.PlaceSeat(0, {56, 56, 56, 56});
-        s.winners[0] = 0;
-        s.winnerCount = 1;
-        s.turn = 1;
-        return s;
-    }());
-    run.scene->Step(1.0 / 60);
-    ASSERT_TRUE(run.Find("SkipToResultsButton")->ActiveInHierarchy());
-    const std::vector<int> winners = run.game.extras.skip->Skip();
-    ASSERT_EQ(winners.size(), 2u);
-    EXPECT_EQ(winners[0], 0);
-    EXPECT_TRUE(winners[1] == 1 || winners[1] == 2);
-    EXPECT_TRUE(run.Over());
+// A skip before the user's seat is home would hand that seat to a bot; and the rolls a skip plays
+// were never shown, so the dice record does not count them.
+TEST_F(SaveResume, SkipIsOfferedOnlyOnceTheUserHasFinishedAndLeavesTheDiceRecordAlone) {
+    for (bool withBots : {true, false}) {
+        SCOPED_TRACE(withBots ? "WithBot" : "Local");
+        GameRun run(Folder(withBots ? "bots" : "local"), 2);
+        if (withBots) run.Click("ModeBot");
+        run.Click("PlayersThree");
+        run.Click("PlayButton");
+        run.scene->Step(1.0 / 60);
+        EXPECT_FALSE(run.Find("SkipToResultsButton")->ActiveInHierarchy());
+        EXPECT_TRUE(run.game.extras.skip->Skip().empty());
+        if (withBots) {  // a few rounds in, the bots' seats are still no reason to skip
+            run.PlayUntil([&] { return run.dev.random.draws >= 12; });
+            EXPECT_FALSE(run.Find("SkipToResultsButton")->ActiveInHierarchy());
+        }
+
+        run.Logic().ResumeGameData(UserFinished(run.Logic()));
+        run.scene->Step(1.0 / 60);
+        ASSERT_TRUE(run.Find("SkipToResultsButton")->ActiveInHierarchy());
+        const DiceCounts before = run.game.extras.diceRecord->ThisGame();
+        const std::vector<int> winners = run.game.extras.skip->Skip();
+        ASSERT_EQ(winners.size(), 2u);
+        EXPECT_EQ(winners[0], 0);
+        EXPECT_TRUE(winners[1] == 1 || winners[1] == 2);
+        EXPECT_TRUE(run.Over());
+        const DiceCounts after = run.game.extras.diceRecord->ThisGame();
+        for (int seat = 0; seat < 3; ++seat) EXPECT_EQ(after.Rolls(seat), before.Rolls(seat)) << seat;
+        if (withBots) {
+            EXPECT_GT(before.Rolls(0) + before.Rolls(1) + before.Rolls(2), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ public:
     // Logs an event with no parameters (main thread). The queue form has written it to its database
     // before this returns, so a killed app loses nothing; its sender posts it later.
     virtual void LogEvent(const std::string& name) = 0;
+    // Whether queued events may be sent on (the player's answer); while not, they wait in the queue.
+    // Clients that send nothing anywhere have nothing to hold back.
+    virtual void SetSendingAllowed(bool) {}
 };
 
 // Keeps the events in memory, for tests and headless runs.
@@ -22,7 +25,9 @@ public:
     void LogEvent(const std::string& name) override {
         if (collecting) events.push_back(name);
     }
+    void SetSendingAllowed(bool allowed) override { sending = allowed; }
     bool collecting = true;
+    bool sending = true;
     std::vector<std::string> events;
 };
 

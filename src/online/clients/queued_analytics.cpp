@@ -1,5 +1,7 @@
 // Analytics: every event into the queue before LogEvent returns; with an analytics URL, a sender
 // thread posts the queue in batches, oldest first, and removes what the collector accepted.
+#include <atomic>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/log.hpp"
@@ -26,12 +28,19 @@ class QueuedAnalytics : public IAnalyticsClient {
 public:
     QueuedAnalytics(const ServicesSettings& s, const ClientContext&) : settings_(s) {
         if (!s.analyticsUrl.empty()) url_ = Url::Parse(s.analyticsUrl, nullptr);
+        sending_ = s.analyticsSending;
     }
     ~QueuedAnalytics() override { worker_.Stop(); }
 
     void SetAnalyticsCollectionEnabled(bool enabled) override {
         collecting_ = enabled;
         if (enabled) StartSender();
+    }
+
+    void SetSendingAllowed(bool allowed) override {
+        sending_ = allowed;
+        if (allowed) StartSender();
+        worker_.Wake();
     }
 
     void LogEvent(const std::string& name) override {
@@ -60,7 +69,7 @@ private:
     }
 
     void StartSender() {
-        if (senderStarted_ || !url_) return;
+        if (senderStarted_ || !url_ || !sending_) return;
         AnalyticsQueue* q = Queue();
         if (!q) return;
         senderStarted_ = true;
@@ -72,6 +81,11 @@ private:
         int pause = kFirstPauseMs;
         bool failing = false;
         while (!worker_.Stopping()) {
+            // Held back by the player: the events wait in the queue until sending is allowed again.
+            if (!sending_) {
+                worker_.WaitFor(std::chrono::milliseconds(kLongestPauseMs));
+                continue;
+            }
             const std::vector<QueuedEvent> batch = q.Oldest(settings_.analyticsBatchSize);
             if (batch.empty()) {
                 worker_.WaitFor(std::chrono::milliseconds(kLongestPauseMs));
@@ -113,6 +127,7 @@ private:
     ServicesSettings settings_;
     std::optional<Url> url_;
     bool collecting_ = true;
+    std::atomic<bool> sending_{true};  // read by the sender thread
     bool openFailed_ = false;
     bool senderStarted_ = false;
     std::unique_ptr<AnalyticsQueue> queue_;

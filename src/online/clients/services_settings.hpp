@@ -39,6 +39,9 @@ struct ServicesSettings {
     std::size_t maxImageBytes = 2 << 20;      // a larger picture is refused
     std::size_t analyticsQueueCap = 100000;   // events kept before the oldest are dropped
     int analyticsBatchSize = 500;             // events per POST
+    // Whether queued events are posted to the analytics URL from the start; false until the player
+    // says yes to sending (then events stay in the queue).
+    bool analyticsSending = true;
 
     // Settings problems found while reading (a malformed services.json, an unknown key); each was
     // logged once. The settings hold what could be read.
