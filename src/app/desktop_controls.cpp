@@ -108,8 +108,16 @@ DesktopControls BuildDesktopControls(Scene& scene, BoardObjects& board, GameUI& 
         engine::UIImage& side = Flat(scene, std::string("Ring") + sides[i], &ring, {0, 0}, {1, 1}, kFocusBright);
         focus.ringSides[i] = side.gameObject().GetComponent<engine::UIRect>();
     }
+    for (int k = 0; k < 4 * 8; ++k)  // eight short bars round each corner
+        focus.ringArcs.push_back(
+            Flat(scene, "RingArc" + std::to_string(k), &ring, {0, 0}, {1, 1}, kFocusBright).gameObject().GetComponent<engine::UIRect>());
     ring.SetActive(false);
-    if (engine::UIButton* play = FindButton(scene, "PlayButton")) focus.defaultButtons.push_back(play);
+    if (engine::UIButton* play = FindButton(scene, "PlayButton")) {
+        focus.defaultButtons.push_back(play);
+        // Round the whole plate, clear of its cycling colour and of the button's pulse.
+        if (SceneObject* plate = play->gameObject().Parent())
+            focus.ringAround.push_back({play, plate->GetComponent<engine::UIRect>()});
+    }
     focus.defaultButtons.push_back(&leaveButton);
     focus.gameplayScreen = controls;
     focus.questionOverGame = &question;
@@ -124,6 +132,8 @@ DesktopControls BuildDesktopControls(Scene& scene, BoardObjects& board, GameUI& 
                     panel.color = dark ? kPanelDark : Color{1, 1, 1, 1};
                     for (engine::UIRect* side : focus.ringSides)
                         side->gameObject().GetComponent<engine::UIImage>()->color = dark ? kFocusDark : kFocusBright;
+                    for (engine::UIRect* arc : focus.ringArcs)
+                        arc->gameObject().GetComponent<engine::UIImage>()->color = dark ? kFocusDark : kFocusBright;
                 });
     return out;
 }

@@ -33,7 +33,7 @@ using engine::SceneObject;
 using engine::Vec2;
 
 // Columns of a dice table, in canvas pixels from the panel's centre.
-constexpr float kFaceX0 = -58, kFaceDX = 41, kSumX = 200;
+constexpr float kFaceX0 = -50, kFaceDX = 38, kSumX = 184;
 
 // One table of the panel: caption, header, two rows per seat and the fairness sentence. `top` is
 // the caption's height; returns the table's texts.
@@ -45,7 +45,7 @@ DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string
     for (int f = 0; f < 6; ++f)
         ink.push_back(&Text(s, "Face" + std::to_string(f + 1), &root, {kFaceX0 + kFaceDX * f, top - 24}, {40, 20},
                             std::to_string(f + 1), 15, true));
-    ink.push_back(&Text(s, "Sum", &root, {kSumX, top - 24}, {52, 20}, "all", 15, true));
+    ink.push_back(&Text(s, "Sum", &root, {kSumX, top - 24}, {48, 20}, "rolls", 14, true));
     for (int seat = 0; seat < 4; ++seat) {
         DiceRecordPanel::SeatRows& rows = table.seats[static_cast<size_t>(seat)];
         for (int kind = 0; kind < 2; ++kind) {
@@ -56,24 +56,27 @@ DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string
             auto& cells = kind == 0 ? rows.drawn : rows.shown;
             if (kind == 0) {
                 rows.drawnRow = &row;
-                rows.dot = &Image(s, "Dot", &row, {-196, -9}, {16, 16}, "seat_dot.svg");
-                ink.push_back(&Text(s, "SeatName", &row, {-150, -9}, {62, 20}, "Seat " + std::to_string(seat + 1), 15,
-                                    true, engine::UIText::Align::Left));
+                rows.dot = &Image(s, "Dot", &row, {-186, -9}, {16, 16}, "seat_dot.svg");
+                rows.name = &Text(s, "SeatName", &row, {-142, -9}, {62, 20}, "Seat " + std::to_string(seat + 1), 15,
+                                  true, engine::UIText::Align::Left);
+                ink.push_back(rows.name);
             } else {
                 rows.shownRow = &row;
             }
-            ink.push_back(&Text(s, "Kind", &row, {-100, 0}, {50, 18}, kind == 0 ? "drawn" : "shown", 12, false,
+            ink.push_back(&Text(s, "Kind", &row, {-92, 0}, {44, 18}, kind == 0 ? "drawn" : "shown", 12, false,
                                 engine::UIText::Align::Left));
             for (int c = 0; c < 7; ++c) {
                 const float x = c < 6 ? kFaceX0 + kFaceDX * c : kSumX;
                 cells[static_cast<size_t>(c)] = &Text(s, c < 6 ? "Face" + std::to_string(c + 1) : "Sum", &row, {x, 0},
-                                                      {c < 6 ? 40.0f : 52.0f, 18}, "0", 14, kind == 0);
+                                                      {c < 6 ? 36.0f : 48.0f, 18}, "0", 14, kind == 0);
                 ink.push_back(cells[static_cast<size_t>(c)]);
             }
         }
     }
-    table.sentence = &Text(s, "Sentence", &root, {0, top - 218}, {420, 22}, "", 15);
+    table.sentence = &Text(s, "Sentence", &root, {0, top - 206}, {410, 22}, "", 15);
     ink.push_back(table.sentence);
+    table.pValue = &Text(s, "TestLine", &root, {0, top - 224}, {400, 16}, "", 12);
+    ink.push_back(table.pValue);
     return table;
 }
 
@@ -160,14 +163,17 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     panel.logic = board.gameLogic;
     panel.ink = {kInkLight, kInkDark};
     panel.panelColor = {Color{1, 1, 1, 1}, kPanelDark};
-    // The panel takes every tap that misses its close button, so the screen below stays as it was.
+    // The panel takes every tap that misses its close button, so the screen below stays as it was;
+    // the screen shows dimmed behind it.
+    Flat(scene, "Shade", &panelObj, {0, 0}, {480, 854}, Color{0, 0, 0, 0.55f}, true);
     panel.background = &Image(scene, "Panel", &panelObj, {0, -4}, {466, 800}, "panel.svg", true);
-    panel.inkTexts.push_back(&Text(scene, "Title", &panelObj, {0, 338}, {400, 40}, "DICE RECORD", 28, true));
-    panel.thisGame = DiceTable(scene, panelObj, "ThisGameTable", 306, "THIS GAME", panel.inkTexts);
-    panel.allGames = DiceTable(scene, panelObj, "AllGamesTable", 58, "ALL GAMES ON THIS MACHINE", panel.inkTexts);
-    panel.onlineLine = &Text(scene, "OnlineGamesLine", &panelObj, {0, -184}, {420, 22}, "", 15);
+    // Below the frame's inner line, which runs at 337.
+    panel.inkTexts.push_back(&Text(scene, "Title", &panelObj, {0, 306}, {400, 36}, "DICE RECORD", 28, true));
+    panel.thisGame = DiceTable(scene, panelObj, "ThisGameTable", 270, "THIS GAME", panel.inkTexts);
+    panel.allGames = DiceTable(scene, panelObj, "AllGamesTable", 30, "ALL GAMES ON THIS MACHINE", panel.inkTexts);
+    panel.onlineLine = &Text(scene, "OnlineGamesLine", &panelObj, {0, -218}, {400, 20}, "", 14);
     panel.inkTexts.push_back(panel.onlineLine);
-    panel.inkTexts.push_back(&Text(scene, "RulesLine", &panelObj, {0, -228}, {410, 60}, kDiceRulesLine, 14));
+    panel.inkTexts.push_back(&Text(scene, "RulesLine", &panelObj, {0, -256}, {400, 40}, kDiceRulesLine, 13));
     engine::UIButton& close = Button(scene, "DiceRecordCloseButton", &panelObj, {0, -316}, 64, "close_button.svg", audio);
     close.onClick.push_back([&panelObj] { panelObj.SetActive(false); });
     panelObj.SetActive(false);

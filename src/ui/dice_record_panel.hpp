@@ -1,8 +1,11 @@
 #pragma once
 // The dice record panel: a table of faces drawn and shown per seat, for the game being played and
-// for every game on this machine, each with the fairness test's sentence, and the line naming the
-// rules that change a drawn face. Opened from the selection screen and from the game.
+// for every game on this machine, each with the verdict in words ("Your dice look fair: 1,234
+// rolls, each face 15.9–17.4%") and the test's p-value small below it, and the line naming the
+// rules that change a drawn face. Opened from the selection screen and from the game, over a
+// dimmed screen.
 #include <array>
+#include <string>
 
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
@@ -21,13 +24,21 @@ public:
         engine::SceneObject* drawnRow = nullptr;  // shown only for seats that have rolls
         engine::SceneObject* shownRow = nullptr;
         engine::UIImage* dot = nullptr;           // the seat's colour
+        engine::UIText* name = nullptr;           // the seat's colour in this game, "Seat N" over all games
         std::array<engine::UIText*, 7> drawn{};
         std::array<engine::UIText*, 7> shown{};
     };
     struct Table {
         std::array<SeatRows, 4> seats;
-        engine::UIText* sentence = nullptr;
+        engine::UIText* sentence = nullptr;  // the verdict, in words
+        engine::UIText* pValue = nullptr;    // the test behind it, small
     };
+
+    // The verdict on these drawn faces, for players; `none` when there are no rolls.
+    static std::string Verdict(const std::array<long long, 6>& drawn, const std::string& none);
+    // The test behind the verdict: "chi-square test against a fair die: p = 0.41"; empty while there
+    // are too few rolls for it.
+    static std::string TestLine(const std::array<long long, 6>& drawn);
 
     DiceRecord* record = nullptr;
     GameUI* ui = nullptr;

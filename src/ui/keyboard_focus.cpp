@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace ludo {
 
@@ -85,14 +87,14 @@ void KeyboardFocus::Update() {
             }
         if (moved) ShowFocused();
         if (!moved && (s.KeyPressed("space") || s.KeyPressed("return"))) {
-            if (focused_) {
-                Choose();
-            } else if (s.KeyPressed("return")) {
+            engine::UIButton* preset = nullptr;
+            if (s.KeyPressed("return"))
                 for (auto* b : defaultButtons)
-                    if (b && IndexOf(controls, b) >= 0) {
-                        b->Click();
-                        break;
-                    }
+                    if (!preset && b && IndexOf(controls, b) >= 0) preset = b;
+            if (preset) {
+                preset->Click();
+            } else if (focused_) {
+                Choose();
             }
             // What was chosen may have changed the screen.
             controls = Serves() ? Reachable() : std::vector<Control>{};
@@ -119,19 +121,24 @@ void KeyboardFocus::Move(const std::vector<Control>& controls, const std::string
     } else if (key == "left") {
         if (at > 0 && SameRow(controls[at - 1], from)) to = at - 1;
     } else {
-        // Up and down: the next row above or below, at the control nearest across.
+        // Up and down: the next row above or below, at the control nearest across: the one whose
+        // edge lies nearest, and of those the one whose centre does (a wide control right above
+        // wins over a small one whose centre is nearer).
         const int dir = key == "down" ? 1 : -1;
         int row = -1;
-        float best = std::numeric_limits<float>::max();
+        std::pair<float, float> best{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+        const Box fromBox = BoxOf(*from.rect);
         for (int i = at + dir; i >= 0 && i < n; i += dir) {
             const Control& c = controls[i];
             if (SameRow(c, from)) continue;
             if (row < 0) row = c.row;
             if (c.row != row) break;
-            const float dx = std::fabs(c.centre.x - from.centre.x);
+            const Box b = BoxOf(*c.rect);
+            const float gap = std::max({0.0f, b.min.x - fromBox.max.x, fromBox.min.x - b.max.x});
+            const std::pair<float, float> score{gap, std::fabs(c.centre.x - from.centre.x)};
             // A tie goes to the left one (the row is walked from the right going up).
-            if (dx < best || (dir < 0 && dx == best)) {
-                best = dx;
+            if (score < best || (dir < 0 && score == best)) {
+                best = score;
                 to = i;
             }
         }
@@ -206,22 +213,61 @@ void KeyboardFocus::PlaceRing(const std::vector<Control>& controls) {
     }
     // The ring's parent is a full-screen canvas object, so a canvas point is its local position.
     r.localPosition = {centre.x, centre.y, 0};
-    const Box box = BoxOf(*c.rect);
+    const engine::UIRect* around = c.rect;
+    for (const auto& [control, plate] : ringAround)
+        if (control == c.control && plate && plate->gameObject().ActiveInHierarchy()) around = plate;
+    const Box box = BoxOf(*around);
     const float reach = RingReach(box, c.rect->gameObject());
     const float w = box.max.x - box.min.x + 2 * reach;
     const float h = box.max.y - box.min.y + 2 * reach;
     ring->size = {w, h};
+    ShapeRing(w, h, OutlineRadius(around->gameObject(), box) + reach);
+    if (!r.ActiveSelf()) r.SetActive(true);
+}
+
+float KeyboardFocus::OutlineRadius(const engine::SceneObject& control, const Box& box) {
+    const auto* image = control.GetComponent<engine::UIImage>();
+    if (const engine::SceneObject* tile = control.ChildCount() > 0 ? control.Child(0) : nullptr; !image && tile && tile->Name() == "Tile")
+        image = tile->GetComponent<engine::UIImage>();
+    if (!image || image->sprite.image.empty()) return 0;
+    const std::string& art = image->sprite.image;
+    const float w = box.max.x - box.min.x, h = box.max.y - box.min.y;
+    if (art.find("toggle_bg") != std::string::npos) return 0.2f * std::min(w, h);  // the tiles' corners
+    return std::min(w, h) / 2;  // the picture buttons are discs; pills and word buttons have round ends
+}
+
+void KeyboardFocus::ShapeRing(float w, float h, float radius) {
     const float t = ringThickness;
-    const engine::Vec2 places[4][2] = {{{0, (h - t) / 2}, {w, t}},
-                                       {{0, -(h - t) / 2}, {w, t}},
-                                       {{-(w - t) / 2, 0}, {t, h}},
-                                       {{(w - t) / 2, 0}, {t, h}}};
+    const int perCorner = static_cast<int>(ringArcs.size() / 4);
+    // Without corner pieces, or too little rounding to show, the ring is a box.
+    const float R = perCorner > 0 && radius >= t ? std::min({radius, w / 2, h / 2}) : 0.0f;
+    const engine::Vec2 places[4][2] = {{{0, (h - t) / 2}, {w - 2 * R, t}},
+                                       {{0, -(h - t) / 2}, {w - 2 * R, t}},
+                                       {{-(w - t) / 2, 0}, {t, h - 2 * R}},
+                                       {{(w - t) / 2, 0}, {t, h - 2 * R}}};
     for (size_t i = 0; i < ringSides.size(); ++i) {
         if (!ringSides[i]) continue;
         ringSides[i]->gameObject().localPosition = {places[i][0].x, places[i][0].y, 0};
-        ringSides[i]->size = places[i][1];
+        ringSides[i]->size = {std::max(0.0f, places[i][1].x), std::max(0.0f, places[i][1].y)};
     }
-    if (!r.ActiveSelf()) r.SetActive(true);
+    // Each corner a quarter turn of short bars along the middle of the ring's width, each bar a
+    // little longer than its share so that they close up.
+    constexpr float kPi = 3.14159265f;
+    const float rc = std::max(0.0f, R - t / 2);
+    const float step = 90.0f / static_cast<float>(std::max(perCorner, 1));
+    const float length = 2 * rc * std::tan(step / 2 * kPi / 180) + 2;
+    for (size_t k = 0; k < ringArcs.size(); ++k) {
+        engine::UIRect* bar = ringArcs[k];
+        if (!bar) continue;
+        const int corner = static_cast<int>(k) / std::max(perCorner, 1);
+        const float sx = corner == 0 || corner == 3 ? 1.0f : -1.0f, sy = corner < 2 ? 1.0f : -1.0f;
+        const float degrees = 90.0f * static_cast<float>(corner) + step * (static_cast<float>(k % static_cast<size_t>(std::max(perCorner, 1))) + 0.5f);
+        const float a = degrees * kPi / 180;
+        engine::SceneObject& o = bar->gameObject();
+        o.localPosition = {sx * (w / 2 - R) + rc * std::cos(a), sy * (h / 2 - R) + rc * std::sin(a), 0};
+        o.rotation = degrees + 90;
+        bar->size = R > 0 ? engine::Vec2{length, t} : engine::Vec2{0, 0};
+    }
 }
 
 }  // namespace ludo

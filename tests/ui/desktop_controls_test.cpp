@@ -44,6 +44,10 @@ TEST_F(Desktop, TabAndArrowsWalkTheSelectionScreenWithAVisibleRing) {
         {"left", "PlayersTwo"},      {"left", "PlayersTwo"},   {"up", "ColorRed"},
         {"down", "PlayersTwo"},      {"down", "ThemeBright"},  {"right", "ThemeDark"},
         {"down", "PlayButton"},      {"up", "ThemeBright"},    {"up", "PlayersTwo"},
+        // Up from the bar's speed button is Play, the wide control right above, not the dice
+        // record button whose centre is a little nearer across.
+        {"down", "ThemeBright"},     {"down", "PlayButton"},   {"down", "SoundButton"},
+        {"right", "SpeedButton"},    {"up", "PlayButton"},
     };
     for (const Step& s : steps) {
         Key(s.key);
@@ -115,7 +119,42 @@ TEST_F(Desktop, TheFocusRingGoesRoundEachControlAndCoversNoCaption) {
     EXPECT_GT(beside, 0);  // the toggles sit right under their rows' captions
 }
 
-TEST_F(Desktop, SpaceAndEnterChooseTheFocusedControlAndEnterAloneStartsTheGame) {
+// The ring keeps the outline of what it rings: a circle round the picture buttons, round ends round
+// the bot levels' pills, round corners as the toggles' tiles have; and round the Play button's plate.
+TEST_F(Desktop, TheRingFollowsTheOutlineOfWhatItRings) {
+    Tap("ModeBot");
+    struct Case {
+        const char* control;
+        float tileShare;  // the control's corner radius as a share of its shorter side; 0.5: fully round
+    };
+    const Case cases[] = {{"SoundButton", 0.5f}, {"BotLevelEasy", 0.5f}, {"ColorGreen", 0.2f}, {"PlayButton", 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        for (int i = 0; i < 40 && Focused() != c.control; ++i) Key("tab");
+        ASSERT_EQ(Focused(), c.control);
+        const engine::Vec2 ring = Obj("KeyboardFocus").GetComponent<engine::UIRect>()->size;
+        // Round the plate the Play button sits on, not the button inside it.
+        const std::string ringed = std::string(c.control) == "PlayButton" ? "PlayButtonBackground" : c.control;
+        const engine::Vec2 control = Obj(ringed).GetComponent<engine::UIRect>()->size;
+        const float reach = (ring.x - control.x) / 2;
+        const float R = std::min(c.tileShare * std::min(control.x, control.y) + reach, std::min(ring.x, ring.y) / 2);
+        const float t = focus().ringThickness;
+        // The straight sides run between the corners...
+        EXPECT_NEAR(Obj("RingTop").GetComponent<engine::UIRect>()->size.x, ring.x - 2 * R, 0.01f);
+        EXPECT_NEAR(Obj("RingLeft").GetComponent<engine::UIRect>()->size.y, ring.y - 2 * R, 0.01f);
+        // ... and every corner piece lies on the corner's circle.
+        ASSERT_EQ(focus().ringArcs.size(), 32u);
+        for (const engine::UIRect* arc : focus().ringArcs) {
+            const engine::Vec3 p = arc->gameObject().localPosition;
+            const float cx = p.x > 0 ? ring.x / 2 - R : -(ring.x / 2 - R), cy = p.y > 0 ? ring.y / 2 - R : -(ring.y / 2 - R);
+            EXPECT_NEAR(std::hypot(p.x - cx, p.y - cy), R - t / 2, 0.01f);
+            EXPECT_GT(arc->size.x, 0);
+        }
+    }
+    EXPECT_GE(Obj("KeyboardFocus").GetComponent<engine::UIRect>()->size.x, 150);  // clear of the plate
+}
+
+TEST_F(Desktop, SpaceChoosesTheFocusedControlAndEnterStartsTheGameFromAnywhereOnTheScreen) {
     Key("tab");
     Key("tab");
     dev.audio.played.clear();
@@ -124,14 +163,19 @@ TEST_F(Desktop, SpaceAndEnterChooseTheFocusedControlAndEnterAloneStartsTheGame) 
     EXPECT_EQ(dev.audio.CountOf("toggle"), 1);
     EXPECT_FALSE(Shown("GameplayBoard"));
     Key("tab");
-    Key("return");  // ColorRed: Enter chooses the focused control rather than starting
+    Key("space");  // ColorRed, already on
     EXPECT_FALSE(Shown("GameplayBoard"));
-    for (int i = 0; i < 8 && Focused() != "PlayButton"; ++i) Key("down");
-    ASSERT_EQ(Focused(), "PlayButton");
-    Key("return");
+    Key("return");  // on a toggle: Enter still starts the game
     EXPECT_TRUE(Shown("GameplayBoard"));
     EXPECT_EQ(logic.CurrentGameType(), GameType::WithBot);
     EXPECT_FALSE(Shown("KeyboardFocus"));  // the focused control left the screen, and the ring with it
+
+    Tap("HomeButton");
+    for (int i = 0; i < 40 && Focused() != "SpeedButton"; ++i) Key("tab");
+    ASSERT_EQ(Focused(), "SpeedButton");
+    Key("return");  // on the speed: the game starts, the speed stays
+    EXPECT_TRUE(Shown("GameplayBoard"));
+    EXPECT_EQ(game.desktop.speed->Multiplier(), 1);
 
     Tap("HomeButton");
     ASSERT_TRUE(Shown("MainSelectionScreen"));

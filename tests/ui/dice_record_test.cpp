@@ -128,6 +128,29 @@ TEST_F(DiceRecordFile, ADamagedFileIsLeftAloneAndTheSessionCountsInMemory) {
     EXPECT_EQ(kept.str(), junk);
 }
 
+// The panel's verdict speaks first, in words, with the test small below it.
+TEST(DiceRecordPanelWords, TheVerdictSaysHowTheDiceLookAndTheTestLineGivesTheP) {
+    struct Case {
+        FaceCounts drawn;
+        const char* verdict;
+        const char* test;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 0, 0, 0}, "No roll yet", ""},
+        {{1, 2, 3, 4, 5, 6}, "Too few rolls to judge yet: 21 of 30", ""},
+        {{200, 210, 205, 195, 215, 209}, "Your dice look fair: 1,234 rolls, each face 15.8\u2013""17.4%",
+         "chi-square test against a fair die: p = 0.94"},
+        {{5, 8, 9, 8, 10, 21}, "These dice look uneven: 61 rolls, faces 8.2\u2013""34.4%",
+         "chi-square test against a fair die: p = 0.009"},
+        {{100, 100, 100, 100, 100, 400}, "These dice look uneven: 900 rolls, faces 11.1\u2013""44.4%",
+         "chi-square test against a fair die: p < 0.001"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DiceRecordPanel::Verdict(c.drawn, "No roll yet"), c.verdict);
+        EXPECT_EQ(DiceRecordPanel::TestLine(c.drawn), c.test);
+    }
+}
+
 // The real scene: every roll reaches the record with its drawn number and its face.
 class DiceRecordInGame : public test::GameSceneFixture {};
 
@@ -152,7 +175,10 @@ TEST_F(DiceRecordInGame, RollsOfTheGameAreRecordedAsDrawnAndShownAndThePanelShow
     EXPECT_EQ(panel.thisGame.seats[0].shown[5]->text, "1");
     EXPECT_EQ(panel.thisGame.seats[0].drawn[6]->text, "1");
     EXPECT_FALSE(panel.thisGame.seats[1].drawnRow->ActiveSelf());  // seat 1 has not rolled
-    EXPECT_EQ(panel.thisGame.sentence->text, "too few rolls to judge the dice yet (1 drawn, 30 needed)");
+    EXPECT_EQ(panel.thisGame.sentence->text, "Too few rolls to judge yet: 1 of 30");
+    EXPECT_EQ(panel.thisGame.pValue->text, "");
+    EXPECT_EQ(panel.thisGame.seats[0].name->text, "Red");  // this game's seats by their colours
+    EXPECT_EQ(panel.allGames.seats[0].name->text, "Seat 1");
     EXPECT_EQ(panel.onlineLine->text, "Online games: no roll yet");  // this game's dice are the machine's
     Tap("DiceRecordCloseButton");
     EXPECT_FALSE(Shown("DiceRecordPanel"));
