@@ -318,7 +318,8 @@ std::string ControllerButtonKey(int button) {
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "down";
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "left";
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "right";
-        case SDL_CONTROLLER_BUTTON_A: return "return";
+        // A chooses the focused control as Space does, and starts or rolls as Enter does.
+        case SDL_CONTROLLER_BUTTON_A: return "select";
         case SDL_CONTROLLER_BUTTON_B:
         case SDL_CONTROLLER_BUTTON_START: return "escape";
         case SDL_CONTROLLER_BUTTON_X: return "1";

@@ -70,7 +70,7 @@ bool KeyboardFocus::Serves() const {
 void KeyboardFocus::Update() {
     const engine::Scene& s = scene();
     bool keyed = false;
-    for (const char* key : {"tab", "shift+tab", "left", "right", "up", "down", "space", "return"})
+    for (const char* key : {"tab", "shift+tab", "left", "right", "up", "down", "space", "return", "select"})
         keyed = keyed || s.KeyPressed(key);
     // Nothing to do in a frame without our keys and without a ring to keep in place.
     if (!keyed && !focused_) return;
@@ -86,9 +86,11 @@ void KeyboardFocus::Update() {
                 moved = true;
             }
         if (moved) ShowFocused();
-        if (!moved && (s.KeyPressed("space") || s.KeyPressed("return"))) {
+        if (!moved && (s.KeyPressed("space") || s.KeyPressed("return") || s.KeyPressed("select"))) {
             engine::UIButton* preset = nullptr;
-            if (s.KeyPressed("return"))
+            // A controller's A ("select") chooses what is focused, and presses the default only
+            // when nothing is.
+            if (s.KeyPressed("return") || (s.KeyPressed("select") && !focused_))
                 for (auto* b : defaultButtons)
                     if (!preset && b && IndexOf(controls, b) >= 0) preset = b;
             if (preset) {

@@ -4,7 +4,8 @@
 // they belong to (but not a button kept out of the focus, as the banner advertisement is); Space
 // chooses the focused one, as a tap would. Enter presses the first reachable of `defaultButtons`
 // (Play on the selection screen, wherever the focus is; Leave on the question), and chooses the
-// focused control where none is reachable. The ring follows the outline of what it rings: round
+// focused control where none is reachable. A controller's A ("select") chooses the focused control
+// and, with nothing focused, presses the default as Enter does. The ring follows the outline of what it rings: round
 // around the picture buttons, round-ended around pills, round-cornered around the toggles' tiles. While a game is played the keys belong to the game (KeyboardPlay), unless a question
 // shows over it. Moving the focus along a scrolling list scrolls the list with it.
 #include <array>

@@ -29,7 +29,7 @@ bool Reachable(const engine::Scene& scene, const engine::UIButton* button) {
 void KeyboardPlay::Update() {
     const engine::Scene& s = scene();
     if (s.KeyPressed("escape") && PressHome()) return;
-    if ((s.KeyPressed("space") || s.KeyPressed("return")) && RollLitDie()) return;
+    if ((s.KeyPressed("space") || s.KeyPressed("return") || s.KeyPressed("select")) && RollLitDie()) return;
     for (int n = 1; n <= 4; ++n)
         if (s.KeyPressed(std::to_string(n)) && ChoosePiece(n)) return;
 }

@@ -181,6 +181,20 @@ TEST_F(Desktop, SpaceChoosesTheFocusedControlAndEnterStartsTheGameFromAnywhereOn
     ASSERT_TRUE(Shown("MainSelectionScreen"));
     Key("return");  // nothing focused: Enter is Play
     EXPECT_TRUE(Shown("GameplayBoard"));
+
+    // A controller's A chooses what is focused, as Space does, and with nothing focused starts.
+    Tap("HomeButton");
+    for (int i = 0; i < 40 && Focused() != "PlayersThree"; ++i) Key("tab");
+    ASSERT_EQ(Focused(), "PlayersThree");
+    Key("select");
+    EXPECT_EQ(ui.SelectedPlayerCount(), PlayerCount::Three);
+    EXPECT_FALSE(Shown("GameplayBoard"));
+    Key("return");
+    ASSERT_TRUE(Shown("GameplayBoard"));
+    Tap("HomeButton");  // the focused control left with the screen: nothing is focused now
+    Key("select");
+    EXPECT_TRUE(Shown("GameplayBoard"));
+    EXPECT_EQ(logic.PlayerCountValue(), 3);
 }
 
 TEST_F(Desktop, ControlsAddedLaterJoinTheFocusAndControlsUnderAPanelLeaveIt) {
