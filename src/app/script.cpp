@@ -1,6 +1,8 @@
 #include "app/script.hpp"
 
 #include <charconv>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 
@@ -137,6 +139,18 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
         step.kind = verb == "expect-active" ? K::ExpectActive : K::ExpectInactive;
         if (!needRest("an object name")) return std::nullopt;
         step.text = rest;
+    } else if (verb == "wait-log" || verb == "play") {
+        step.kind = verb == "play" ? K::Play : K::WaitLog;
+        step.seconds = 60;
+        std::string_view text = rest;
+        if (words.size() >= 2 && Number(words[0], step.seconds)) text = Trim(rest.substr(words[0].size()));
+        if (step.seconds <= 0 || step.seconds > 3600) return fail(std::string(verb) + " waits 1 to 3600 seconds");
+        if (text.empty()) return fail(std::string(verb) + " needs the text of a log line");
+        step.text = text;
+    } else if (verb == "type") {
+        step.kind = K::Type;
+        if (words.size() != 1 || words[0].size() > 64) return fail("type needs one word of at most 64 characters");
+        step.text = words[0];
     } else if (verb == "seed") {
         step.kind = K::Seed;
         if (words.size() != 1 || !Unsigned(words[0], step.seed)) return fail("seed needs a whole number, 0 or more");
@@ -252,6 +266,27 @@ std::optional<std::string> ScriptRunner::TapObject(const std::string& name) {
     return std::nullopt;
 }
 
+std::optional<std::string> ScriptRunner::FramesUntilLogged(const std::string& text, double seconds, bool play) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!closed_ && !scene_.QuitRequested()) {
+        if (const auto at = log_.FindSince(logMark_, text)) {
+            logMark_ = *at + 1;
+            return std::nullopt;
+        }
+        if (std::chrono::steady_clock::now() > until)
+            return "no log line containing '" + text + "' after " + std::to_string(static_cast<int>(seconds)) + " s";
+        if (play) {
+            // What a player at the keyboard does: roll a lit die, take the first piece offered.
+            scene_.QueueKey("space");
+            scene_.QueueKey("1");
+        }
+        Frame();
+        // Outside answers come in real time: a frame never runs ahead of them by much.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& stop) {
     using K = ScriptStep::Kind;
     switch (step.kind) {
@@ -326,6 +361,14 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
         case K::Seed:
             if (!random_) return "no seedable random source";
             random_->Seed(step.seed);
+            break;
+        case K::WaitLog: return FramesUntilLogged(step.text, step.seconds, false);
+        case K::Play: return FramesUntilLogged(step.text, step.seconds, true);
+        case K::Type:
+            for (char c : step.text) {
+                scene_.QueueKey(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))));
+                Frame();
+            }
             break;
         case K::Quit: stop = true; break;
         case K::Scene: break;

@@ -13,6 +13,12 @@
 //   speed 8                (game seconds per real second from here on, 0.25 to 16: long games run fast)
 //   screenshot menu.png    (under the shots folder)
 //   expect-log Game started
+//   wait-log Online: seat 1  (frames until a line logged since the last log step contains the
+//                            text, for at most 60 seconds of real time, or the seconds given
+//                            first: wait-log 20 TEXT)
+//   play GAME OVER           (as wait-log, rolling every die this device may roll and taking the
+//                            first piece offered, by the keyboard: play 300 TEXT)
+//   type k7mx2p              (each character as a key press, one frame each)
 //   expect-active GameOverPanel
 //   expect-inactive MenuPanel
 //   seed 42
@@ -37,7 +43,7 @@ class SeededRandom;
 namespace ludo::app {
 
 struct ScriptStep {
-    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Wheel, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit };
+    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Wheel, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit, WaitLog, Play, Type };
     Kind kind = Kind::Quit;
     int line = 0;         // 1-based line in the file
     std::string text;     // object name, key, file, log text or scene name
@@ -111,6 +117,9 @@ private:
     std::optional<std::string> RunStep(const ScriptStep& step, bool& stop);
     bool Frame();
     std::optional<std::string> TapObject(const std::string& name);
+    // Frames (with the keys of `play`) until the log has `text`, or an error after `seconds` of
+    // real time.
+    std::optional<std::string> FramesUntilLogged(const std::string& text, double seconds, bool play);
 
     engine::Scene& scene_;
     ScriptHost& host_;
