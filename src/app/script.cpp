@@ -144,7 +144,7 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
         step.seconds = 60;
         std::string_view text = rest;
         if (words.size() >= 2 && Number(words[0], step.seconds)) text = Trim(rest.substr(words[0].size()));
-        if (step.seconds <= 0 || step.seconds > 3600) return fail(std::string(verb) + " waits 1 to 3600 seconds");
+        if (step.seconds <= 0 || step.seconds > 3600) return fail(std::string(verb) + " waits more than 0 and at most 3600 seconds");
         if (text.empty()) return fail(std::string(verb) + " needs the text of a log line");
         step.text = text;
     } else if (verb == "type") {

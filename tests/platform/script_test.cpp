@@ -48,6 +48,10 @@ TEST(ScriptParse, GoodLines) {
         {"seed 18446744073709551615", K::Seed, "", 0, {}, 18446744073709551615ull},
         {"quit", K::Quit, ""},
         {"scene gallery\r", K::Scene, "gallery"},
+        {"wait-log Online: seat 1", K::WaitLog, "Online: seat 1", 60},
+        {"wait-log 20", K::WaitLog, "20", 60},  // a number alone is the text
+        {"play 300  GAME OVER", K::Play, "GAME OVER", 300},
+        {"type k7mx2p", K::Type, "k7mx2p"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -103,6 +107,11 @@ TEST(ScriptParse, BadLines) {
         {"screenshot shot.jpg", "screenshot needs one FILE.png"},
         {"screenshot a b.png", "screenshot needs one FILE.png"},
         {"expect-log", "expect-log needs the text of a log line"},
+        {"wait-log", "wait-log needs the text of a log line"},
+        {"play 0 GAME OVER", "play waits more than 0 and at most 3600 seconds"},
+        {"wait-log 3601 x", "wait-log waits more than 0 and at most 3600 seconds"},
+        {"type", "type needs one word of at most 64 characters"},
+        {"type two words", "type needs one word of at most 64 characters"},
         {"expect-active   ", "expect-active needs an object name"},
         {"expect-inactive", "expect-inactive needs an object name"},
         {"seed -4", "seed needs a whole number, 0 or more"},
