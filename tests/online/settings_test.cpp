@@ -25,7 +25,8 @@ TEST_F(SettingsTest, WithoutFileOrFlagsEveryClientIsLocal) {
 
 TEST_F(SettingsTest, TheFileSetsEveryKeyAndAFlagWins) {
     File(R"({"backend-folder":"mine","remote-config-url":"https://a/rc","database-url":"https://a/db",
-             "analytics-url":"https://a/an","messages-url":"https://a/msg","ads-url":"https://a/ads"})");
+             "analytics-url":"https://a/an","messages-url":"https://a/msg","ads-url":"https://a/ads",
+             "play_server":"ws://a:7420/"})");
     ServicesSettings s = Load();
     EXPECT_EQ(s.backendFolder, home.path() / "config" / "mine");
     EXPECT_EQ(s.remoteConfigUrl, "https://a/rc");
@@ -33,9 +34,10 @@ TEST_F(SettingsTest, TheFileSetsEveryKeyAndAFlagWins) {
     EXPECT_EQ(s.analyticsUrl, "https://a/an");
     EXPECT_EQ(s.messagesUrl, "https://a/msg");
     EXPECT_EQ(s.adsUrl, "https://a/ads");
+    EXPECT_EQ(s.playServer, "ws://a:7420/");
 
     const std::vector<std::string> args = {"--database-url", "http://127.0.0.1:9/db", "--backend-folder", "/tmp/b",
-                                           "--ads-url", "http://x/ads"};
+                                           "--ads-url", "http://x/ads", "--server", "ws://127.0.0.1:9/"};
     ServicesFlags flags;
     std::string error;
     for (std::size_t i = 0; i < args.size();) ASSERT_TRUE(TakeServicesFlag(args, i, flags, error) && error.empty());
@@ -43,6 +45,7 @@ TEST_F(SettingsTest, TheFileSetsEveryKeyAndAFlagWins) {
     EXPECT_EQ(s.databaseUrl, "http://127.0.0.1:9/db");
     EXPECT_EQ(s.backendFolder, "/tmp/b");
     EXPECT_EQ(s.adsUrl, "http://x/ads");
+    EXPECT_EQ(s.playServer, "ws://127.0.0.1:9/");
     EXPECT_EQ(s.remoteConfigUrl, "https://a/rc") << "keys without a flag keep the file's value";
 }
 

@@ -14,6 +14,8 @@ struct Key {
     const char* name;  // in services.json; the flag is "--" and the name
     std::optional<std::string> ServicesFlags::*url = nullptr;
     std::string ServicesSettings::*setting = nullptr;
+    const char* flag = nullptr;  // the flag's name when it is not the key's
+    const char* FlagName() const { return flag ? flag : name; }
 };
 
 const Key kUrlKeys[] = {
@@ -22,6 +24,7 @@ const Key kUrlKeys[] = {
     {"analytics-url", &ServicesFlags::analyticsUrl, &ServicesSettings::analyticsUrl},
     {"messages-url", &ServicesFlags::messagesUrl, &ServicesSettings::messagesUrl},
     {"ads-url", &ServicesFlags::adsUrl, &ServicesSettings::adsUrl},
+    {"play_server", &ServicesFlags::playServer, &ServicesSettings::playServer, "server"},
 };
 constexpr const char* kBackendFolderKey = "backend-folder";
 
@@ -110,7 +113,7 @@ bool TakeServicesFlag(const std::vector<std::string>& args, std::size_t& i, Serv
     const std::string name = a.substr(2);
     std::optional<std::string>* url = nullptr;
     for (const Key& k : kUrlKeys)
-        if (name == k.name) url = &(flags.*k.url);
+        if (name == k.FlagName()) url = &(flags.*k.url);
     if (!url && name != kBackendFolderKey) return false;
     if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = a + (name == kBackendFolderKey ? " needs a folder" : " needs a URL");

@@ -8,6 +8,8 @@
 //   --analytics-url URL         queued analytics events are sent there in batches
 //   --messages-url URL          push messages from a server-sent-events stream
 //   --ads-url URL               advertisement creatives from there
+//   --server URL                the game server of online games ("play_server" in services.json);
+//                               none: Host starts one inside the game
 //
 // services.json holds the same keys without the dashes, e.g. {"database-url": "https://..."};
 // a relative backend folder there is taken from the config folder.
@@ -32,6 +34,7 @@ struct ServicesSettings {
     std::string analyticsUrl;
     std::string messagesUrl;
     std::string adsUrl;
+    std::string playServer;  // ws://HOST:PORT/ of online games
 
     double connectTimeoutSeconds = 3;
     double readTimeoutSeconds = 5;
@@ -54,7 +57,7 @@ struct ServicesSettings {
 // The service flags of one command line, before services.json is merged in. Set only what was given.
 struct ServicesFlags {
     std::optional<std::filesystem::path> backendFolder;
-    std::optional<std::string> remoteConfigUrl, databaseUrl, analyticsUrl, messagesUrl, adsUrl;
+    std::optional<std::string> remoteConfigUrl, databaseUrl, analyticsUrl, messagesUrl, adsUrl, playServer;
     bool Empty() const;
 };
 
@@ -63,7 +66,7 @@ struct ServicesFlags {
 bool TakeServicesFlag(const std::vector<std::string>& args, std::size_t& i, ServicesFlags& flags, std::string& error);
 inline constexpr const char* kServicesFlagsUsage =
     "[--backend-folder DIR] [--remote-config-url URL] [--database-url URL] [--analytics-url URL] "
-    "[--messages-url URL] [--ads-url URL]";
+    "[--messages-url URL] [--ads-url URL] [--server URL]";
 
 // The defaults, then services.json in `configFolder`, then the flags.
 ServicesSettings LoadServicesSettings(const std::filesystem::path& configFolder,
