@@ -30,6 +30,14 @@ public:
     virtual std::optional<Image> Decode(std::string_view bytes, const ImageLimits& limits, std::string* why) const = 0;
     // The picture as PNG bytes; nothing for an empty picture.
     virtual std::optional<std::string> EncodePng(const Image& image) const = 0;
+    // Frees what the picture library keeps for the calling thread; a worker thread that used the
+    // codec calls it when that work is done.
+    virtual void ForgetThreadState() const {}
 };
+
+// The picture scaled down to fit `maxWidth` x `maxHeight` keeping its shape, each pixel the
+// average of those it covers (colours weighted by their alpha); a picture that fits is returned
+// as it is.
+Image ScaledToFit(const Image& image, int maxWidth, int maxHeight);
 
 }  // namespace engine

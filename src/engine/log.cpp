@@ -58,6 +58,25 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
+std::string Shortened(std::string_view text, std::size_t maxChars) {
+    // Characters are counted by the bytes that start one (anything but a continuation byte).
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (chars == maxChars) {
+            // Cut before this character, leaving room for the ellipsis in the count.
+            std::size_t end = i;
+            if (maxChars > 0) {
+                do --end;
+                while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+            }
+            return std::string(text.substr(0, end)) + "\u2026";
+        }
+        ++chars;
+    }
+    return std::string(text);
+}
+
 void Log(std::string_view line) {
     std::function<void(std::string_view)> sink;
     {

@@ -1,5 +1,6 @@
 #pragma once
 // The game's log. Lines go to stderr by default; tests capture them.
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -14,6 +15,13 @@ void Log(std::string_view line);
 // Outside text made safe to show in a log line or an error on a terminal: control bytes (C0, DEL,
 // C1) and bytes that are not UTF-8 become \xNN escapes, a backslash becomes \\; the rest is kept.
 std::string Printable(std::string_view text);
+
+// Outside text bounded: at most `maxChars` characters (UTF-8 sequences kept whole), the rest
+// replaced by "…". Text within the limit is returned as it is.
+std::string Shortened(std::string_view text, std::size_t maxChars);
+
+// Outside text for a log line: shortened to `maxChars`, then made printable.
+inline std::string Quoted(std::string_view text, std::size_t maxChars = 200) { return Printable(Shortened(text, maxChars)); }
 
 // Replaces where lines go for as long as the object lives (nested captures stack).
 class LogSink {

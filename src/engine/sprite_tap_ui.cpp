@@ -143,6 +143,14 @@ UIImage& CreateImageObject(Scene& scene, const std::string& name, SceneObject* p
     return img;
 }
 
+std::size_t CharsThatFit(Vec2 size, float fontSize) {
+    if (fontSize <= 0) return 1;
+    // A line is about 1.2 font sizes tall; an average character about half a font size wide.
+    const double lines = std::max(1.0, std::floor(size.y / (fontSize * 1.2)));
+    const double perLine = std::max(1.0, std::floor(size.x / (fontSize * 0.5)));
+    return static_cast<std::size_t>(std::min(lines * perLine, 4096.0));
+}
+
 UIText& CreateTextObject(Scene& scene, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                          const std::string& text, float fontSize, Color color, bool bold) {
     auto& t = CreateRectObject(scene, name, parent, pos, size).AddComponent<UIText>();

@@ -2,6 +2,7 @@
 // The UI toolkit: a screen-space canvas of 480 x 854 reference pixels with images, texts, buttons and
 // toggles. UI objects live under an object carrying a Canvas; an object's local position is the
 // centre of its rectangle relative to its parent's centre, in reference pixels, y up.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,6 +178,10 @@ public:
 private:
     bool isOn_ = false;
 };
+
+// About how many characters of text at `fontSize` fill a rectangle of `size` (reference pixels),
+// for cutting outside text to its place before it is laid out (see Shortened in engine/log.hpp).
+std::size_t CharsThatFit(Vec2 size, float fontSize);
 
 // For scene builders: an object under `parent` whose rectangle of `size` is centred at `pos`
 // (reference pixels).

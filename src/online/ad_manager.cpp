@@ -105,7 +105,7 @@ void AdManager::HandleAdLoaded() {
 }
 
 void AdManager::HandleAdFailedToLoad(const std::string& message) {
-    Log("HandleFailedToReceiveAd event received with message: " + message);
+    Log("HandleFailedToReceiveAd event received with message: " + engine::Quoted(message));
 }
 
 void AdManager::HandleAdOpened() { Log("HandleAdOpened event received"); }
@@ -114,7 +114,7 @@ void AdManager::HandleAdLeftApplication() { Log("HandleAdLeftApplication event r
 void AdManager::HandleInterstitialLoaded() { Log("HandleInterstitialLoaded event received"); }
 
 void AdManager::HandleInterstitialFailedToLoad(const std::string& message) {
-    Log("HandleInterstitialFailedToLoad event received with message: " + message);
+    Log("HandleInterstitialFailedToLoad event received with message: " + engine::Quoted(message));
 }
 
 void AdManager::HandleInterstitialOpened() { Log("HandleInterstitialOpened event received"); }

@@ -37,10 +37,11 @@ double VersionNumber(const std::string& text) {
     const char* end = text.data() + text.size();
     const auto [p, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
     if (ec != std::errc()) {
-        Log("The app's version text \"" + text + "\" is not a decimal number; its version reads as 0");
+        Log("The app's version text \"" + engine::Quoted(text, 64) + "\" is not a decimal number; its version reads as 0");
         return 0;
     }
-    if (p != end) Log("The app's version text \"" + text + "\" is not a plain decimal number; only its start is read");
+    if (p != end)
+        Log("The app's version text \"" + engine::Quoted(text, 64) + "\" is not a plain decimal number; only its start is read");
     return value;
 }
 
@@ -52,6 +53,13 @@ std::string TimeText(std::chrono::system_clock::time_point t) {
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
     return text;
+}
+
+// Outside text put after `prefix` in `text`, cut to what its rectangle holds.
+void SetFitted(engine::UIText& text, const std::string& prefix, const std::string& outside) {
+    const auto* rect = text.gameObject().GetComponent<engine::UIRect>();
+    const std::size_t fit = rect ? engine::CharsThatFit(rect->size, text.fontSize) : 64;
+    text.text = prefix + engine::Shortened(outside, fit > prefix.size() + 1 ? fit - prefix.size() : 1);
 }
 
 bool SafeNameChar(char c) {
@@ -190,7 +198,7 @@ void FirebaseManager::DisplayData() {
         engine::SceneObject* dismiss = buttons ? buttons->Child(1) : nullptr;
         Log(force == 1 ? "Show force update dialog" : "Show normal update dialog");
         if (auto* text = message ? message->GetComponent<engine::UIText>() : nullptr)
-            text->text = "New version is available with " + note;
+            SetFitted(*text, "New version is available with ", note);
         if (force == 1 && dismiss) dismiss->SetActive(false);
         updatePanel->SetActive(true);
     }
@@ -213,7 +221,8 @@ void FirebaseManager::DisplayData() {
     const std::string appId = remoteConfig->GetString(ADMOB_APP_ID_KEY);
     const std::string banner = remoteConfig->GetString(ADMOB_BANNER_KEY);
     const std::string interstitial = remoteConfig->GetString(ADMOB_INTERSTITIAL_KEY);
-    Log("Ad show status = TRUEAPP=>" + appId + "BANNER=>" + banner + "INTERSTITIAL=>" + interstitial);
+    Log("Ad show status = TRUEAPP=>" + engine::Quoted(appId) + "BANNER=>" + engine::Quoted(banner) +
+        "INTERSTITIAL=>" + engine::Quoted(interstitial));
     if (AdManager::instance) AdManager::instance->InitializeAdMob(appId, banner, interstitial);
 }
 
@@ -230,20 +239,20 @@ void FirebaseManager::UpdateApp() {
 }
 
 void FirebaseManager::SendCustomAnalyticsEvent(const std::string& eventName) {
-    Log("LOG_EVENT = " + eventName);
+    Log("LOG_EVENT = " + engine::Quoted(eventName, 100));
     if (analytics) analytics->LogEvent(eventName);
 }
 
 void FirebaseManager::OnMessageReceived(const IMessagingClient*, const PushMessage& message) {
     Log("Received a new message");
     if (message.notification) {
-        Log("title: " + message.notification->title);
-        Log("body: " + message.notification->body);
+        Log("title: " + engine::Quoted(message.notification->title));
+        Log("body: " + engine::Quoted(message.notification->body, 500));
     }
-    if (!message.from.empty()) Log("from: " + message.from);
+    if (!message.from.empty()) Log("from: " + engine::Quoted(message.from));
     if (!message.data.empty()) {
         Log("data:");
-        for (const auto& [key, value] : message.data) Log("  " + key + ": " + value);
+        for (const auto& [key, value] : message.data) Log("  " + engine::Quoted(key, 64) + ": " + engine::Quoted(value));
     }
 }
 
@@ -296,14 +305,15 @@ void FirebaseManager::OnDatabaseRead(const TaskResult& read, const DataSnapshot&
         return;
     }
     if (read.IsCanceled()) return;  // nothing stored, nothing downloaded
-    Log("Success" + snapshot.rawJson);
+    Log("Success" + engine::Quoted(snapshot.rawJson, 1000));
     std::string why;
     auto record = ParseZorvikGames(snapshot.rawJson, &why);
     if (!record) {
         // Like a missing cache: nothing is kept, and the next start reads the database again.
-        Log("The database does not hold a promoted-games list (" + why + "); nothing is cached");
+        Log("The database does not hold a promoted-games list (" + engine::Quoted(why) + "); nothing is cached");
         return;
     }
+    record->zorvikgames = KeptGames(*record);
     myGameAdsData = std::move(*record);
     SavingJsonToDisk(myGameAdsData);
     for (const auto& game : myGameAdsData.zorvikgames)
@@ -318,7 +328,7 @@ void FirebaseManager::DownloadAndCacheImage(const std::string& iconUrl, const st
     }
     Log("Downloading from the web and cache it");
     if (!engine::ILinkOpener::IsWebLink(iconUrl)) {
-        Log("The icon link of " + name + " is not an http or https link; not fetched");
+        Log("The icon link of " + engine::Quoted(name, 64) + " is not an http or https link; not fetched");
         Log("Null callback");
         return;
     }
@@ -326,24 +336,35 @@ void FirebaseManager::DownloadAndCacheImage(const std::string& iconUrl, const st
         Log("Null callback");
         return;
     }
-    imageDownloader->Download(iconUrl, [this, file, alive = std::weak_ptr<bool>(alive_)](std::optional<engine::Image> image) {
+    // Decoded, scaled to the icon's size and made a PNG file on the downloader's worker thread:
+    // the main thread only writes the small file.
+    auto done = [this, file, alive = std::weak_ptr<bool>(alive_)](std::optional<std::string> png) {
         if (alive.expired() || !*alive.lock()) return;
-        if (!image || image->Empty()) {
+        if (!png) {
             Log("Null callback");
             return;
         }
         auto* storage = scene().devices().storage;
-        const auto png = imageCodec ? imageCodec->EncodePng(*image) : std::nullopt;
-        if (!png || !storage) {
-            Log("The icon " + file + " could not be made into a PNG file; not cached");
+        if (!storage) return;
+        if (png->size() > MOST_ICON_BYTES) {
+            Log("The icon " + file + " is " + std::to_string(png->size()) + " bytes as a PNG file, more than " +
+                std::to_string(MOST_ICON_BYTES) + "; not cached");
             return;
         }
         if (!storage->Write(file, *png)) Log("The icon " + file + " could not be written");
-    });
+    };
+    imageDownloader->DownloadIcon(iconUrl, ICON_WIDTH, ICON_HEIGHT, std::move(done));
+}
+
+std::vector<ZorvikGame> FirebaseManager::KeptGames(const ZorvikGames& record) const {
+    if (record.zorvikgames.size() <= MOST_PROMOTED_GAMES) return record.zorvikgames;
+    Log("The promoted-games list has " + std::to_string(record.zorvikgames.size()) + " games; the panel keeps the first " +
+        std::to_string(MOST_PROMOTED_GAMES));
+    return {record.zorvikgames.begin(), record.zorvikgames.begin() + static_cast<std::ptrdiff_t>(MOST_PROMOTED_GAMES)};
 }
 
 void FirebaseManager::PrepareInGamePromoUI(const ZorvikGames& record) {
-    for (const auto& game : record.zorvikgames)
+    for (const auto& game : KeptGames(record))
         AddNewItemToList(game.game_name, game.game_icon_url, game.game_playstore_url);
     isGamePromoReady = true;
     if (scene().Name() == "Game") {
@@ -360,7 +381,7 @@ void FirebaseManager::AddNewItemToList(const std::string& gameName, const std::s
     if (engine::SceneObject* store = item.Child(2))
         if (auto* button = store->GetComponent<GenericButtonBehaviour>()) button->SetThisButtonsUrl(playUrl, gameName);
     if (engine::SceneObject* title = item.Child(1))
-        if (auto* text = title->GetComponent<engine::UIText>()) text->text = gameName;
+        if (auto* text = title->GetComponent<engine::UIText>()) SetFitted(*text, "", gameName);
 }
 
 void FirebaseManager::LoadImageFromCache(const std::string& name, engine::SceneObject& item) {
@@ -379,7 +400,7 @@ void FirebaseManager::LoadImageFromCache(const std::string& name, engine::SceneO
     std::string why;
     auto decoded = imageCodec->Decode(*bytes, engine::ImageLimits{}, &why);
     if (!decoded) {
-        Log("The icon " + file + " cannot be read (" + why + "); the item keeps its picture");
+        Log("The icon " + file + " cannot be read (" + engine::Quoted(why) + "); the item keeps its picture");
         return;
     }
     *texture = std::move(*decoded);
@@ -401,7 +422,8 @@ std::optional<ZorvikGames> FirebaseManager::LoadingJsonFromDisk() {
     const auto text = ReadDataFromFile(CROSS_PROMO_DATA_FILE_NAME);
     std::string why = "it cannot be read";
     std::optional<ZorvikGames> record = text ? ParseZorvikGames(*text, &why) : std::nullopt;
-    if (!record) Log("The promoted-games cache " + CROSS_PROMO_DATA_FILE_NAME + " is not usable (" + why + "); it counts as missing");
+    if (!record)
+        Log("The promoted-games cache " + CROSS_PROMO_DATA_FILE_NAME + " is not usable (" + engine::Quoted(why) + "); it counts as missing");
     return record;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The services component: remote settings and the update prompt, analytics events, push messages
 // (logged), and the other-games panel built from its cache of the promoted-games list.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scene.hpp"
 #include "online/clients/backend_prerequisites.hpp"
@@ -67,6 +69,10 @@ public:
     std::string ICON_IMAGE_FILE_EXTENSION = ".png";
     int ICON_WIDTH = 96;   // pixels
     int ICON_HEIGHT = 96;  // pixels
+    // The panel lists at most this many games (the first ones); an icon file is at most this many
+    // bytes, so the icons on disk never take more than the two multiplied.
+    std::size_t MOST_PROMOTED_GAMES = 20;
+    std::size_t MOST_ICON_BYTES = 64 * 1024;
     engine::SceneObject* gamePromoPanel = nullptr;     // the other-games panel
     engine::SceneObject* gameContentParent = nullptr;  // parent of the list items
     // One list item: child 0 the icon (image), child 1 the name (text), child 2 the store button
@@ -127,6 +133,8 @@ private:
     void OnDatabaseRead(const TaskResult& read, const DataSnapshot& snapshot);
     void LoadImageFromCache(const std::string& name, engine::SceneObject& item);
     void DownloadAndCacheImage(const std::string& iconUrl, const std::string& name);
+    // The games of `record` the panel keeps; the rest are left out with one log line.
+    std::vector<ZorvikGame> KeptGames(const ZorvikGames& record) const;
     std::optional<ZorvikGames> LoadingJsonFromDisk();
     bool WriteDataToFile(const std::string& text, const std::string& fileName);
     std::optional<std::string> ReadDataFromFile(const std::string& fileName);

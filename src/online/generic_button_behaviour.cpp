@@ -1,6 +1,7 @@
 #include "online/generic_button_behaviour.hpp"
 
 #include "engine/devices.hpp"
+#include "engine/log.hpp"
 #include "engine/ui.hpp"
 #include "online/firebase_manager.hpp"
 
@@ -13,7 +14,8 @@ void GenericButtonBehaviour::Awake() {
 
 void GenericButtonBehaviour::SetThisButtonsUrl(const std::string& url, const std::string& name) {
     playUrl = url;
-    gameName = name;
+    // The name names an analytics event: the database's text, bounded.
+    gameName = engine::Shortened(name, 64);
     std::erase(gameName, ' ');
 }
 

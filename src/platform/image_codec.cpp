@@ -167,6 +167,9 @@ std::optional<std::string> SdlImageCodec::EncodePng(const engine::Image& image) 
     return std::move(sink.bytes);
 }
 
+// SDL keeps its error text per thread, freed with threads it made itself but not with others.
+void SdlImageCodec::ForgetThreadState() const { SDL_TLSCleanup(); }
+
 const SdlImageCodec& ImageCodec() {
     static const SdlImageCodec codec;
     return codec;

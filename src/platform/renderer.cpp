@@ -124,7 +124,10 @@ void Renderer::DrawText(const engine::DrawItem& item) {
     const float objectScale = rect && rect->size.x > 0 ? p.w / (rect->size.x * letterbox_.scale) : 1;
     const float pixelSize = text.fontSize * letterbox_.scale * objectScale;
     if (pixelSize < 1 || p.w < 1) return;
-    const TextTexture tt = texts_.Get(text, pixelSize, p.w, frame_);
+    // The lines its rectangle holds, with room to spare for texts that overflow it a little.
+    const int fit = static_cast<int>(std::floor(p.h / (pixelSize * 1.17f)));
+    const int maxLines = 2 * std::max(fit, 1) + 2;
+    const TextTexture tt = texts_.Get(text, pixelSize, p.w, maxLines, frame_);
     if (!tt.texture) {
         if (SDL_Texture* ph =
                 images_.Get(kPlaceholderImage, {static_cast<int>(p.w), static_cast<int>(p.h)}, kUntinted, frame_).texture)

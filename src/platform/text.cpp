@@ -44,14 +44,14 @@ namespace {
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-std::string KeyOf(const engine::UIText& text) {
+std::string KeyOf(const engine::UIText& text, const std::vector<engine::TextRun>& runs, int maxLines) {
     std::string key;
     key += text.bold ? 'b' : 'r';
     key += static_cast<char>('0' + static_cast<int>(text.align));
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%g|", text.fontSize);
+    std::snprintf(buf, sizeof buf, "%g|%d|", text.fontSize, maxLines);
     key += buf;
-    for (const auto& run : text.Runs()) {
+    for (const auto& run : runs) {
         std::snprintf(buf, sizeof buf, "%02x%02x%02x%02x", Channel(run.color.r), Channel(run.color.g),
                       Channel(run.color.b), Channel(run.color.a));
         key += buf;
@@ -71,9 +71,11 @@ struct Line {
     int width = 0;
 };
 
-// Greedy word wrap over coloured runs; spaces stay with the word before them.
-std::vector<Line> Layout(TTF_Font* font, const std::vector<engine::TextRun>& runs, int wrapWidth) {
+// Greedy word wrap over coloured runs; spaces stay with the word before them. Past `maxLines`
+// lines the rest is left out and the last line ends in "…".
+std::vector<Line> Layout(TTF_Font* font, const std::vector<engine::TextRun>& runs, int wrapWidth, int maxLines) {
     std::vector<Line> lines(1);
+    bool cut = false;
     auto measure = [&](const std::string& s) {
         int w = 0, h = 0;
         TTF_SizeUTF8(font, s.c_str(), &w, &h);
@@ -82,8 +84,12 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<engine::TextRun>& run
     for (const auto& run : runs) {
         const SDL_Color color{Channel(run.color.r), Channel(run.color.g), Channel(run.color.b), Channel(run.color.a)};
         size_t i = 0;
-        while (i < run.text.size()) {
+        while (i < run.text.size() && !cut) {
             if (run.text[i] == '\n') {
+                if (static_cast<int>(lines.size()) >= maxLines) {
+                    cut = true;
+                    break;
+                }
                 lines.emplace_back();
                 ++i;
                 continue;
@@ -106,6 +112,10 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<engine::TextRun>& run
                     last.width = last.text.empty() ? 0 : measure(last.text);
                     line.width += last.width;
                 }
+                if (static_cast<int>(lines.size()) >= maxLines) {
+                    cut = true;
+                    break;
+                }
                 lines.emplace_back();
             }
             Line& target = lines.back();
@@ -123,6 +133,15 @@ std::vector<Line> Layout(TTF_Font* font, const std::vector<engine::TextRun>& run
                 target.width += w;
             }
         }
+    }
+    if (cut && !lines.back().pieces.empty()) {
+        Line& last = lines.back();
+        Piece& piece = last.pieces.back();
+        while (!piece.text.empty() && piece.text.back() == ' ') piece.text.pop_back();
+        last.width -= piece.width;
+        piece.text += "\u2026";
+        piece.width = measure(piece.text);
+        last.width += piece.width;
     }
     return lines;
 }
@@ -162,10 +181,11 @@ TTF_Font* TextCache::Font(bool bold, int pixelSize) {
     return font;
 }
 
-SDL_Texture* TextCache::Make(const engine::UIText& text, int pixelSize, int wrapWidth) {
+SDL_Texture* TextCache::Make(const engine::UIText& text, const std::vector<engine::TextRun>& runs, int pixelSize,
+                             int wrapWidth, int maxLines) {
     TTF_Font* font = Font(text.bold, pixelSize);
     if (!font) return nullptr;
-    const auto lines = Layout(font, text.Runs(), wrapWidth);
+    const auto lines = Layout(font, runs, wrapWidth, maxLines);
     const int lineSkip = TTF_FontLineSkip(font);
     int w = 1;
     for (const auto& l : lines) w = std::max(w, l.width);
@@ -214,16 +234,25 @@ SDL_Texture* TextCache::Make(const engine::UIText& text, int pixelSize, int wrap
     return texture;
 }
 
-TextTexture TextCache::Get(const engine::UIText& text, float pixelSize, float wrapWidth, std::uint64_t frame) {
+TextTexture TextCache::Get(const engine::UIText& text, float pixelSize, float wrapWidth, int maxLines, std::uint64_t frame) {
     const int px = std::max(1, static_cast<int>(std::lround(pixelSize)));
     // The wrap width scales with the font size, so the layout of one text is the same at any size.
     const int wrap = std::max(1, static_cast<int>(std::lround(wrapWidth * px / pixelSize)));
-    Laid& laid = texts_[KeyOf(text)];
+    maxLines = std::max(1, maxLines);
+    // No glyph is narrower than about a quarter of the font size, so more characters than this
+    // could not be drawn in the lines; at four bytes a character (and some mark-up) the text is
+    // cut before it is even read into runs.
+    const std::size_t mostChars = static_cast<std::size_t>(maxLines) * (static_cast<std::size_t>(wrap) * 4 / px + 1);
+    const std::size_t mostBytes = mostChars * 4 + 256;
+    const auto runs = text.text.size() > mostBytes
+                          ? engine::ParseColorMarkup(engine::Shortened(std::string_view(text.text).substr(0, mostBytes), mostChars), text.color)
+                          : text.Runs();
+    Laid& laid = texts_[KeyOf(text, runs, maxLines)];
     laid.lastUsed = frame;
     const PixelSize want{px, wrap};
     TextureSizes::Entry* e = laid.sizes.Exact(want, kUntinted, frame);
     if (!e && laid.sizes.ShouldMake(want, kUntinted, frame))
-        if (SDL_Texture* t = Make(text, px, wrap)) e = &laid.sizes.Add(want, kUntinted, t, frame);
+        if (SDL_Texture* t = Make(text, runs, px, wrap, maxLines)) e = &laid.sizes.Add(want, kUntinted, t, frame);
     if (!e) e = laid.sizes.Nearest(want, frame);
     if (!e) return {};
     TextTexture out{e->texture, 0, 0, static_cast<float>(e->size.w)};

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/ui.hpp"
 #include "platform/texture_sizes.hpp"
@@ -32,14 +33,16 @@ public:
     TextCache& operator=(const TextCache&) = delete;
 
     // The text drawn at `pixelSize` (font size in output pixels), wrapped at `wrapWidth` pixels at that
-    // size. Nothing when the font cannot be opened (logged once).
-    TextTexture Get(const engine::UIText& text, float pixelSize, float wrapWidth, std::uint64_t frame);
+    // size, at most `maxLines` lines of it (a cut text ends in "…"): a text far longer than its
+    // place costs no more than what is drawn. Nothing when the font cannot be opened (logged once).
+    TextTexture Get(const engine::UIText& text, float pixelSize, float wrapWidth, int maxLines, std::uint64_t frame);
     void ClearTextures();
     void Evict(std::uint64_t frame);
 
 private:
     TTF_Font* Font(bool bold, int pixelSize);
-    SDL_Texture* Make(const engine::UIText& text, int pixelSize, int wrapWidth);
+    SDL_Texture* Make(const engine::UIText& text, const std::vector<engine::TextRun>& runs, int pixelSize, int wrapWidth,
+                      int maxLines);
 
     struct Laid {
         TextureSizes sizes;  // by font size and wrap width, in pixels

@@ -1,6 +1,9 @@
 // Push messages from a server-sent-events stream, pictures and ad creatives over http.
 #include "http_clients_fixture.hpp"
 
+#include <atomic>
+#include <thread>
+
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "online/clients/ad_display.hpp"
@@ -123,6 +126,56 @@ TEST_F(HttpImagesTest, APictureIsFetchedAndDecoded) {
     EXPECT_EQ(img->width, 96);
     EXPECT_EQ(img->height, 64);
     EXPECT_EQ(img->rgba.size(), 96u * 64u * 4u);
+}
+
+// The codec as the game's, noting whether the main thread ever used it.
+class WatchedCodec : public engine::IImageCodec {
+public:
+    std::optional<engine::Image> Decode(std::string_view bytes, const engine::ImageLimits& limits, std::string* why) const override {
+        Note();
+        return platform::ImageCodec().Decode(bytes, limits, why);
+    }
+    std::optional<std::string> EncodePng(const engine::Image& image) const override {
+        Note();
+        return platform::ImageCodec().EncodePng(image);
+    }
+    void ForgetThreadState() const override { platform::ImageCodec().ForgetThreadState(); }
+    std::thread::id main = std::this_thread::get_id();
+    mutable std::atomic<int> onMain{0}, elsewhere{0};
+
+private:
+    void Note() const { ++(std::this_thread::get_id() == main ? onMain : elsewhere); }
+};
+
+// An icon is decoded, scaled to the size asked and made a PNG on the worker: the main thread only
+// gets the small file's bytes.
+TEST_F(HttpImagesTest, AnIconIsScaledAndEncodedOffTheMainThread) {
+    struct Case {
+        int w, h;
+        int wantW, wantH;
+    } cases[] = {{700, 700, 96, 96}, {800, 200, 96, 24}, {50, 80, 50, 80}};
+    WatchedCodec codec;
+    context.codec = &codec;
+    auto images = clients::MakeHttpImages(settings, context);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+        const std::string path = "/icon" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        server.On(path, {200, Png(c.w, c.h), "image/png"});
+        std::optional<std::string> png;
+        bool done = false;
+        images->DownloadIcon(server.Url(path), 96, 96, [&](std::optional<std::string> p) {
+            png = std::move(p);
+            done = true;
+        });
+        ASSERT_TRUE(RunUntil([&] { return done; }));
+        EXPECT_EQ(codec.onMain, 0);
+        ASSERT_TRUE(png.has_value());
+        const auto icon = platform::ImageCodec().Decode(*png, engine::ImageLimits{}, nullptr);
+        ASSERT_TRUE(icon.has_value());
+        EXPECT_EQ(icon->width, c.wantW);
+        EXPECT_EQ(icon->height, c.wantH);
+    }
+    EXPECT_GT(codec.elsewhere, 0);
 }
 
 // Whatever goes wrong, the callback comes once, with nothing, and a log line says why.

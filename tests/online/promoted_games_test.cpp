@@ -53,7 +53,7 @@ TEST_F(PromotedGamesTest, TheFirstStartCachesTheListAndIconsAndTheSecondShowsThe
                              "Downloading from the web and cache it"}));
         EXPECT_EQ(*Storage().Read("zorvikgames.json"), kTwoGamesCompact);
         EXPECT_EQ(first->Firebase().myGameAdsData.zorvikgames.size(), 2u);
-        EXPECT_EQ(*Storage().Read("SkyRun2.png"), "PNG 120x120");
+        EXPECT_EQ(*Storage().Read("SkyRun2.png"), "PNG 96x96");  // scaled to the icon's size
         EXPECT_EQ(*Storage().Read("Carrom.png"), "PNG 96x96");
         EXPECT_TRUE(Items(*first).empty());  // never built from what this run read
         EXPECT_FALSE(first->Firebase().isGamePromoReady);
@@ -77,7 +77,7 @@ TEST_F(PromotedGamesTest, TheFirstStartCachesTheListAndIconsAndTheSecondShowsThe
     EXPECT_TRUE(items[0]->ActiveSelf());
     const auto& icon = items[0]->Child(0)->GetComponent<engine::UIImage>()->texture;
     ASSERT_NE(icon, nullptr);
-    EXPECT_EQ(icon->width, 120);    // the decoded picture sets the size
+    EXPECT_EQ(icon->width, 96);     // the cached picture sets the size
     EXPECT_EQ(icon->rgba[3], 0x40);  // the picture's own alpha, not made opaque
     second->Settle(1);
     EXPECT_GT(items[0]->localPosition.y, items[1]->localPosition.y);  // listed top to bottom
@@ -208,6 +208,52 @@ TEST_F(PromotedGamesTest, IconsAreFetchedOnlyWhenMissingAndAFailedDownloadWrites
     run->Firebase().LoadDataFromLocalVersion();
     EXPECT_EQ(Items(*run).size(), 4u);
 }
+
+struct ListCase {
+    const char* name;
+    int games;
+    int iconWidth, iconHeight;  // of every game's picture
+    std::size_t kept;           // games listed, icons on disk
+    const char* icon;           // what each icon file holds
+    bool capLogged;
+};
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class PromotedListTest : public PromotedGamesTest, public ::testing::WithParamInterface<ListCase> {};
+
+// Whatever the database lists, the panel keeps the games it has room for, and each icon is cached
+// at the size it is drawn, so the icons on disk stay small and few.
+TEST_P(PromotedListTest, KeepsAtMostThePanelsGamesWithIconsAtTheirDrawnSize) {
+    const ListCase& c = GetParam();
+    std::string root = R"({"adVersion":1,"zorvikgames":[)";
+    for (int i = 0; i < c.games; ++i)
+        root += std::string(i ? "," : "") + R"({"game_icon_url":"https://img.example/)" + std::to_string(i) +
+                R"(.png","game_name":"Game )" + std::to_string(i) + R"(","game_playstore_url":""})";
+    root += "]}";
+    auto first = NewRun();
+    first->config.remote = {{"zorvikgames_status", std::int64_t{1}}, {"zorvikgames_version", std::int64_t{1}}};
+    first->database.root = root;
+    for (int i = 0; i < std::min(c.games, 25); ++i)
+        first->downloader.pictures["https://img.example/" + std::to_string(i) + ".png"] = FakeCodec::Picture(c.iconWidth, c.iconHeight);
+    first->Settle();
+    EXPECT_EQ(first->downloader.requested.size(), c.kept);
+    const auto icons = Icons();
+    EXPECT_EQ(icons.size(), c.kept);
+    for (const auto& icon : icons) EXPECT_EQ(*Storage().Read(icon), c.icon) << icon;
+    EXPECT_EQ(LinesContaining("games; the panel keeps the first 20"), c.capLogged ? 1 : 0);
+    first.reset();
+    auto second = Start(1, root);
+    EXPECT_EQ(Items(*second).size(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, PromotedListTest,
+    ::testing::Values(ListCase{"AFewGamesWithLargeIcons", 3, 700, 700, 3, "PNG 96x96", false},
+                      ListCase{"WideIconsKeepTheirShape", 2, 600, 300, 2, "PNG 96x48", false},
+                      ListCase{"SmallIconsStayAsTheyAre", 2, 40, 40, 2, "PNG 40x40", false},
+                      ListCase{"AsManyGamesAsThePanelKeeps", 20, 96, 96, 20, "PNG 96x96", false},
+                      ListCase{"HundredsOfGames", 300, 700, 700, 20, "PNG 96x96", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PromotedGamesTest, NamesThatDifferOnlyInSpacesShareOneIconFile) {
     auto run = Start(1, R"({"adVersion":1,"zorvikgames":[)"

@@ -193,6 +193,16 @@ public:
         if (auto it = pictures.find(url); it != pictures.end()) picture = it->second;
         queue.Post([done, picture] { done(picture); });
     }
+    // The picture scaled as the real downloaders scale it, "encoded" as FakeCodec does.
+    void DownloadIcon(const std::string& url, int width, int height, std::function<void(std::optional<std::string>)> done) override {
+        requested.push_back(url);
+        std::optional<std::string> png;
+        if (auto it = pictures.find(url); it != pictures.end()) {
+            const engine::Image scaled = engine::ScaledToFit(it->second, width, height);
+            png = "PNG " + std::to_string(scaled.width) + "x" + std::to_string(scaled.height);
+        }
+        queue.Post([done, png] { done(png); });
+    }
 
 private:
     engine::MainThreadQueue& queue;

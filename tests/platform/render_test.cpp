@@ -278,6 +278,38 @@ TEST_F(RenderTest, TextRunsKeepTheirColours) {
     EXPECT_EQ(At({150, 0}), (Rgb{0, 0, 0}));
 }
 
+// A text far longer than its rectangle is laid out only as far as a few lines past it: the block
+// stays near the rectangle instead of covering the screen (and costing a frame its layout).
+TEST_F(RenderTest, ALongTextIsLaidOutOnlyAsFarAsItsRectangleShows) {
+    struct Case {
+        const char* what;
+        int words;
+        bool reachesTheTop;
+    } cases[] = {{"a text that fits", 20, false}, {"a text of thousands of lines", 6000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer& r = Make();
+        engine::Scene scene;
+        auto& obj = scene.CreateObject("Note");
+        obj.AddComponent<engine::UIRect>().size = {340, 96};
+        auto& text = obj.AddComponent<engine::UIText>();
+        for (int i = 0; i < c.words; ++i) text.text += "\xE2\x96\x88\xE2\x96\x88 ";
+        text.fontSize = 20;
+        text.color = Color::FromHex(0xFFFFFFFF);
+        text.align = engine::UIText::Align::Left;
+        DrawItem item{DrawItem::Kind::Text, "", Transform2D::TRS({0, 0}, 0, {340, 96}), text.color, &text};
+        r.Draw({item});
+        // Down the rectangle's left edge, where every line starts with a block.
+        auto drawnBetween = [&](float low, float high) {
+            for (float y = low; y <= high; y += 1)
+                if (At({-170 + 4, y}) == (Rgb{255, 255, 255})) return true;
+            return false;
+        };
+        EXPECT_TRUE(drawnBetween(-48, 48)) << "the text is drawn in its rectangle";
+        EXPECT_EQ(drawnBetween(300, 420), c.reachesTheTop);
+    }
+}
+
 TEST_F(RenderTest, MissingFontIsLoggedOnceAndTextShowsAPlaceholder) {
     Write("art/placeholder.svg",
           R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" fill="#0f0"/></svg>)");

@@ -42,7 +42,9 @@ using engine::CreateImageObject;
 // A text in the creatives' ink.
 engine::UIText& Text(engine::Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                      const std::string& text, float fontSize, bool bold) {
-    return engine::CreateTextObject(s, name, parent, pos, size, text, fontSize, kAdInk, bold);
+    // The creative's texts come from the ad server: cut to what the rectangle holds.
+    return engine::CreateTextObject(s, name, parent, pos, size, engine::Shortened(text, engine::CharsThatFit(size, fontSize)),
+                                    fontSize, kAdInk, bold);
 }
 
 void OpenLink(AdScreen& screen, const std::string& link) {

@@ -30,6 +30,9 @@ HttpRequest MakeRequest(const ServicesSettings& settings, std::string method, co
     r.maxBytes = settings.maxBodyBytes;
     r.connectTimeoutSeconds = settings.connectTimeoutSeconds;
     r.readTimeoutSeconds = settings.readTimeoutSeconds;
+    r.deadlineSeconds = settings.requestDeadlineSeconds;
+    r.maxHeaderBytes = settings.maxHeaderBytes;
+    r.maxHeaderLines = settings.maxHeaderLines;
     return r;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// One http or https request at a time, on a worker thread, with connect and read time-outs, a size
-// limit on the answer, certificate checks against the system's CA store, and a prompt end when the
+// One http or https request at a time, on a worker thread, with connect and read time-outs, a
+// deadline for the whole request, limits on the answer's head and body, certificate checks against the system's CA store, and a prompt end when the
 // worker stops.
 #include <cstddef>
 #include <filesystem>
@@ -22,11 +22,20 @@ class Worker;
 struct HttpAnswer {
     int status = 0;       // the HTTP status; 0 when no answer came
     std::string body;
-    std::string error;    // why no usable answer came (network, time-out, over-large body, stopped)
+    std::string error;    // why no usable answer came, in words (network, time-out, a limit, stopped)
     std::string retryAfter;  // the Retry-After header, if any
+    std::string contentType; // the Content-Type header, if any
     bool stopped = false;    // cut short because the worker stopped
     bool Ok() const { return error.empty() && status >= 200 && status < 300; }
-    // "HTTP 503", or the error, for a log line.
+    // The head of a server-sent-events stream: 200 with the type text/event-stream (any parameters).
+    bool StreamOk() const {
+        if (status != 200) return false;
+        std::string type = contentType.substr(0, contentType.find(';'));
+        while (!type.empty() && type.back() == ' ') type.pop_back();
+        for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return type == "text/event-stream";
+    }
+    // "HTTP 503", or the error, for a log line (it may hold outside text: quote it there).
     std::string Describe() const;
 };
 
@@ -39,7 +48,11 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::size_t maxBytes = 1 << 20;
     double connectTimeoutSeconds = 3;
-    double readTimeoutSeconds = 5;
+    double readTimeoutSeconds = 5;   // the longest silence while waiting for a piece of the answer
+    // The whole request, from connecting to the last byte; for a stream (`onData`), until its head.
+    double deadlineSeconds = 10;
+    std::size_t maxHeaderBytes = 64 * 1024;  // the status line and the headers together
+    int maxHeaderLines = 100;
     // For streams: called with each piece of the body as it arrives (the body is then not kept);
     // return false to end the request.
     std::function<bool(const char* data, std::size_t size)> onData;

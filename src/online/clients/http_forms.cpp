@@ -54,7 +54,7 @@ public:
                     why = "the answer is " + why;
                 }
             }
-            if (status != LastFetchStatus::Success) engine::Log("Remote configuration not fetched: " + why);
+            if (status != LastFetchStatus::Success) engine::Log("Remote configuration not fetched: " + engine::Quoted(why));
             poster_.Post([this, status, reason, throttledUntil, why, values = std::move(values), done = std::move(done)]() mutable {
                 FetchEnded(status, reason, std::move(values), throttledUntil);
                 done(status == LastFetchStatus::Success ? TaskResult::Done() : TaskResult::Fail(why));
@@ -93,7 +93,7 @@ public:
                     snapshot.exists = !j->is_null();
                 }
             }
-            if (result.IsFaulted()) engine::Log("Database not read: " + result.error);
+            if (result.IsFaulted()) engine::Log("Database not read: " + engine::Quoted(result.error));
             poster_.Post([result, snapshot = std::move(snapshot), done = std::move(done)] { done(result, snapshot); });
         });
     }
@@ -112,7 +112,7 @@ public:
                 if (a.stopped) return;
                 if (!a.Ok()) result = TaskResult::Fail(a.Describe());
             }
-            if (result.IsFaulted()) engine::Log("Database not written: " + result.error);
+            if (result.IsFaulted()) engine::Log("Database not written: " + engine::Quoted(result.error));
             poster_.Post([result, done = std::move(done)] { done(result); });
         });
     }
@@ -136,7 +136,17 @@ public:
             bool stopped = false;
             std::optional<std::string> bytes = Fetch(url, stopped);
             if (stopped) return;
-            PostDecoded(poster_, codec_, std::move(bytes), "Picture from " + url + " not used: ", std::move(done));
+            PostDecoded(poster_, codec_, std::move(bytes), "Picture from " + engine::Quoted(url) + " not used: ", std::move(done));
+        });
+    }
+
+    void DownloadIcon(const std::string& url, int width, int height, std::function<void(std::optional<std::string>)> done) override {
+        worker_.Run([this, url, width, height, done = std::move(done)]() mutable {
+            bool stopped = false;
+            std::optional<std::string> bytes = Fetch(url, stopped);
+            if (stopped) return;
+            PostIcon(poster_, codec_, std::move(bytes), width, height, "Picture from " + engine::Quoted(url) + " not used: ",
+                     std::move(done));
         });
     }
 
@@ -145,7 +155,14 @@ private:
         std::string why;
         const auto url = Url::Parse(text, &why);
         if (!url) {
-            engine::Log("Picture not fetched: " + why);
+            engine::Log("Picture not fetched: " + engine::Quoted(why));
+            return std::nullopt;
+        }
+        // The link came from the database or a message: plain http would let anyone on the way
+        // swap the picture, and would reach any host of the local network.
+        if (!url->Fetchable()) {
+            engine::Log("Picture not fetched: only https links are fetched (plain http only from this machine), not " +
+                        engine::Quoted(text));
             return std::nullopt;
         }
         HttpRequest r = MakeRequest(settings_, "GET", *url);
@@ -154,7 +171,7 @@ private:
         stopped = a.stopped;
         if (stopped) return std::nullopt;
         if (!a.Ok()) {
-            engine::Log("Picture not fetched from " + text + ": " + a.Describe());
+            engine::Log("Picture not fetched from " + engine::Quoted(text) + ": " + engine::Quoted(a.Describe()));
             return std::nullopt;
         }
         return a.body;

@@ -2,6 +2,9 @@
 // main thread message by message.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "engine/log.hpp"
 #include "online/clients/forms.hpp"
 #include "online/clients/http.hpp"
@@ -12,9 +15,7 @@ namespace ludo::clients {
 
 namespace {
 
-constexpr double kStreamIdleSeconds = 90;   // a silent stream is reopened after this
-constexpr int kFirstPauseMs = 1000;         // before reconnecting; doubles up to the most
-constexpr int kLongestPauseMs = 60000;
+constexpr double kStreamIdleSeconds = 90;  // a silent stream is reopened after this
 
 class HttpMessaging : public IMessagingClient {
 public:
@@ -30,25 +31,31 @@ protected:
     }
 
 private:
+    // Only a 200 answer of type text/event-stream is read as a stream (the module refuses any other
+    // before its body). The pause before reopening doubles after every stream that brought no
+    // event, up to the longest, and starts again from the first after one that did.
     void Listen() {
-        int pause = kFirstPauseMs;
+        const double first = std::max(settings_.messagesFirstRetrySeconds, 0.01);
+        const double longest = std::max(settings_.messagesLongestRetrySeconds, first);
+        double pause = first;
         while (!worker_.Stopping()) {
-            SseParser parser([this](const SseEvent& e) { Deliver(e); });
+            bool delivered = false;
+            SseParser parser([this, &delivered](const SseEvent& e) {
+                delivered = true;
+                Deliver(e);
+            });
             HttpRequest r = MakeRequest(settings_, "GET", *url_);
             r.readTimeoutSeconds = kStreamIdleSeconds;
             r.headers.emplace_back("Accept", "text/event-stream");
-            bool received = false;
-            r.onData = [&](const char* data, std::size_t size) {
-                received = true;
-                return parser.Feed(data, size);
-            };
+            r.onData = [&](const char* data, std::size_t size) { return parser.Feed(data, size); };
             const HttpAnswer a = Perform(r, worker_);
             if (a.stopped) return;
-            if (received) pause = kFirstPauseMs;
-            engine::Log("The push message stream ended (" + a.Describe() + "); reconnecting in " +
-                        std::to_string(pause / 1000) + " s");
-            if (!worker_.WaitFor(std::chrono::milliseconds(pause))) return;
-            pause = std::min(pause * 2, kLongestPauseMs);
+            if (delivered) pause = first;
+            char wait[32];
+            std::snprintf(wait, sizeof wait, "%g s", pause);
+            engine::Log("The push message stream ended (" + engine::Quoted(a.Describe()) + "); reconnecting in " + wait);
+            if (!worker_.WaitFor(std::chrono::milliseconds(static_cast<long long>(pause * 1000)))) return;
+            pause = std::min(pause * 2, longest);
         }
     }
 
@@ -61,7 +68,7 @@ private:
         std::string why;
         auto message = ParsePushMessage(e.data, &why);
         if (!message) {
-            engine::Log("A push message was not read: " + why);
+            engine::Log("A push message was not read: " + engine::Quoted(why));
             return;
         }
         poster_.Post([this, message = std::move(*message)] { messageReceived_.Raise(message); });

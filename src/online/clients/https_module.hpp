@@ -12,7 +12,7 @@
 namespace ludo::clients::https {
 
 // Raised whenever anything that crosses the boundary changes; a module of another number is refused.
-inline constexpr int kAbi = 1;
+inline constexpr int kAbi = 2;
 
 inline constexpr const char* kModuleFile = "ludo-https.so";
 inline constexpr const char* kAbiSymbol = "ludo_https_abi";
@@ -41,7 +41,7 @@ struct Call {
 };
 
 using AbiFunction = int();
-// Fills `answer` (status, body, error, Retry-After, stopped); never throws.
+// Fills `answer` (status, body, error, Retry-After, Content-Type, stopped); never throws.
 using PerformFunction = void(const Call* call, Control* control, HttpAnswer* answer);
 
 }  // namespace ludo::clients::https

@@ -19,6 +19,10 @@ public:
     // main thread.
     // Local form: the link's last path segment names a file in the backend folder's images/ folder.
     virtual void Download(const std::string& url, std::function<void(std::optional<engine::Image>)> done) = 0;
+    // The same for an icon: decoded, scaled down to fit `width` x `height` pixels and made a PNG
+    // file on the worker thread; `done` gets the PNG's bytes, or nothing as above.
+    virtual void DownloadIcon(const std::string& url, int width, int height,
+                              std::function<void(std::optional<std::string> png)> done) = 0;
 };
 
 }  // namespace ludo

@@ -35,7 +35,7 @@ public:
                 if (!values) why = file_.string() + " is " + why;
             }
             const bool ok = read == FileRead::Missing || values.has_value();
-            if (!ok) engine::Log("Remote configuration not read: " + why);
+            if (!ok) engine::Log("Remote configuration not read: " + engine::Quoted(why));
             poster_.Post([this, ok, why, values = std::move(values), done = std::move(done)]() mutable {
                 FetchEnded(ok ? LastFetchStatus::Success : LastFetchStatus::Failure, FetchFailureReason::Error,
                            std::move(values));
@@ -79,7 +79,7 @@ public:
                     break;
             }
             if (result.IsFaulted()) {
-                engine::Log("Database not read: " + result.error);
+                engine::Log("Database not read: " + engine::Quoted(result.error));
                 snapshot = {};
             }
             poster_.Post([result = std::move(result), snapshot = std::move(snapshot), done = std::move(done)] {

@@ -26,18 +26,26 @@ public:
         });
     }
 
+    void DownloadIcon(const std::string& url, int width, int height, std::function<void(std::optional<std::string>)> done) override {
+        worker_.Run([this, url, width, height, done = std::move(done)]() mutable {
+            std::string name;
+            std::optional<std::string> bytes = Fetch(url, name);
+            PostIcon(poster_, codec_, std::move(bytes), width, height, "Picture not used: " + name + ": ", std::move(done));
+        });
+    }
+
 private:
     std::optional<std::string> Fetch(const std::string& url, std::string& file) const {
         std::string why;
         const auto parsed = Url::Parse(url, &why);
         if (!parsed) {
-            engine::Log("Picture not fetched: " + why);
+            engine::Log("Picture not fetched: " + engine::Quoted(why));
             return std::nullopt;
         }
         std::string path = parsed->path.substr(0, parsed->path.find('?'));
         const std::string name = path.substr(path.rfind('/') + 1);
         if (!engine::FolderStorage::IsSafeName(name)) {
-            engine::Log("Picture not fetched: the link " + url + " names no picture file");
+            engine::Log("Picture not fetched: the link " + engine::Quoted(url) + " names no picture file");
             return std::nullopt;
         }
         std::string bytes;

@@ -18,4 +18,20 @@ void PostDecoded(const MainThreadPoster& poster, const engine::IImageCodec* code
     });
 }
 
+void PostIcon(const MainThreadPoster& poster, const engine::IImageCodec* codec, std::optional<std::string> bytes,
+              int width, int height, const std::string& notUsed, std::function<void(std::optional<std::string>)> done) {
+    std::optional<std::string> png;
+    if (bytes && codec) {
+        std::string why;
+        if (auto image = codec->Decode(*bytes, engine::ImageLimits{}, &why)) {
+            png = codec->EncodePng(engine::ScaledToFit(*image, width, height));
+            if (!png) engine::Log(notUsed + "it could not be made into a PNG file");
+        } else {
+            engine::Log(notUsed + why);
+        }
+        codec->ForgetThreadState();
+    }
+    poster.Post([png = std::move(png), done = std::move(done)]() mutable { done(std::move(png)); });
+}
+
 }  // namespace ludo::clients

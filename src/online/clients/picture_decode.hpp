@@ -17,4 +17,10 @@ class MainThreadPoster;
 void PostDecoded(const MainThreadPoster& poster, const engine::IImageCodec* codec, std::optional<std::string> bytes,
                  std::string notUsed, std::function<void(std::optional<engine::Image>)> done);
 
+// The last step of an icon's download, on the worker thread that fetched `bytes`: decoded, scaled
+// down to fit `width` x `height` and made a PNG there, so that the main thread only gets the
+// small PNG. Otherwise as PostDecoded.
+void PostIcon(const MainThreadPoster& poster, const engine::IImageCodec* codec, std::optional<std::string> bytes,
+              int width, int height, const std::string& notUsed, std::function<void(std::optional<std::string>)> done);
+
 }  // namespace ludo::clients

@@ -116,7 +116,7 @@ private:
                 continue;
             }
             if (!failing)
-                engine::Log("Analytics events not sent (" + a.Describe() + "); " + std::to_string(q.Count()) +
+                engine::Log("Analytics events not sent (" + engine::Quoted(a.Describe()) + "); " + std::to_string(q.Count()) +
                             " wait in the queue");
             failing = true;
             if (!worker_.WaitFor(std::chrono::milliseconds(pause), /*wakeable=*/false)) return;

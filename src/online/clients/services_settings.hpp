@@ -38,6 +38,12 @@ struct ServicesSettings {
 
     double connectTimeoutSeconds = 3;
     double readTimeoutSeconds = 5;
+    double requestDeadlineSeconds = 10;       // a whole request (a stream: until its head has come)
+    std::size_t maxHeaderBytes = 64 * 1024;   // an answer's status line and headers, together
+    int maxHeaderLines = 100;
+    // The push stream is reopened after a failure this long, doubled after each failure in a row.
+    double messagesFirstRetrySeconds = 1;
+    double messagesLongestRetrySeconds = 60;
     std::size_t maxBodyBytes = 1 << 20;       // a larger answer is refused (configuration, database)
     std::size_t maxImageBytes = 2 << 20;      // a larger picture is refused
     std::size_t analyticsQueueCap = 100000;   // events kept before the oldest are dropped

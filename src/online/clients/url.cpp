@@ -11,7 +11,22 @@ std::string Url::Origin() const {
 }
 
 bool Url::Loopback() const {
-    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+    if (host == "localhost" || host == "::1") return true;
+    // "127." followed by three numbers of at most three digits: not a name such as 127.example.
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 1, digits = 0;
+    for (std::size_t i = 4; i < host.size(); ++i) {
+        if (host[i] == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(host[i])) && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
 }
 
 std::string Url::PathWith(const std::string& tail) const {

@@ -14,8 +14,11 @@ struct Url {
     // "scheme://host:port", what a connection is opened to.
     std::string Origin() const;
     bool Https() const { return scheme == "https"; }
-    // 127.0.0.0/8, ::1 or localhost.
+    // 127.0.0.0/8 written as four numbers, ::1 or localhost.
     bool Loopback() const;
+    // Whether a link that came from the database or a message may be fetched: https anywhere,
+    // plain http only to this machine.
+    bool Fetchable() const { return Https() || Loopback(); }
     // The path with `tail` added, one '/' between them ("/db" + "/.json").
     std::string PathWith(const std::string& tail) const;
 
