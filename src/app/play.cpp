@@ -237,10 +237,16 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     scene.Begin();
     const double built = MillisecondsSince(kProgramStart);
 
-    // Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time.
+    // Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time and
+    // keeps the longest wall time between two drawn frames (a frame that waited on anything).
     long drawnFrames = 0;
     double drawCpu = 0;
+    double longestFrame = 0;
+    Clock::time_point lastDrawn;
     auto draw = [&] {
+        const auto now = Clock::now();
+        if (drawnFrames > 0) longestFrame = std::max(longestFrame, std::chrono::duration<double, std::milli>(now - lastDrawn).count());
+        lastDrawn = now;
         const double cpu = ThreadCpuMilliseconds();
         frontend->Draw(scene);
         drawCpu += ThreadCpuMilliseconds() - cpu;
@@ -296,7 +302,8 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     if (keepsWindow)
         if (auto state = frontend->CurrentWindowState()) platform::SaveWindowState(prefs, *state);
     if (options.timing && drawnFrames > 0)
-        std::printf("%ld frames drawn, %.3f ms of CPU per frame on average\n", drawnFrames, drawCpu / drawnFrames);
+        std::printf("%ld frames drawn, %.3f ms of CPU per frame on average, longest frame %.1f ms\n", drawnFrames,
+                    drawCpu / drawnFrames, longestFrame);
     if (status == 0 && run && run->status) status = run->status(scene);
     return status;
 }
