@@ -70,6 +70,7 @@ std::string Shortened(std::string_view text, std::size_t maxChars) {
                 do --end;
                 while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
             }
+            while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\n')) --end;  // "word…", not "word …"
             return std::string(text.substr(0, end)) + "\u2026";
         }
         ++chars;

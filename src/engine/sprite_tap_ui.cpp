@@ -143,11 +143,12 @@ UIImage& CreateImageObject(Scene& scene, const std::string& name, SceneObject* p
     return img;
 }
 
-std::size_t CharsThatFit(Vec2 size, float fontSize) {
+std::size_t CharsThatFit(Vec2 size, float fontSize, bool bold) {
     if (fontSize <= 0) return 1;
-    // A line is about 1.2 font sizes tall; an average character about half a font size wide.
+    // A line is about 1.2 font sizes tall; an average character of the game's font a little over
+    // half a font size wide, and more in its bold face.
     const double lines = std::max(1.0, std::floor(size.y / (fontSize * 1.2)));
-    const double perLine = std::max(1.0, std::floor(size.x / (fontSize * 0.5)));
+    const double perLine = std::max(1.0, std::floor(size.x / (fontSize * (bold ? 0.66 : 0.56))));
     return static_cast<std::size_t>(std::min(lines * perLine, 4096.0));
 }
 

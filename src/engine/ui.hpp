@@ -179,9 +179,10 @@ private:
     bool isOn_ = false;
 };
 
-// About how many characters of text at `fontSize` fill a rectangle of `size` (reference pixels),
-// for cutting outside text to its place before it is laid out (see Shortened in engine/log.hpp).
-std::size_t CharsThatFit(Vec2 size, float fontSize);
+// About how many characters of text at `fontSize` (in the bold face when `bold`) fill a rectangle
+// of `size` (reference pixels), for cutting outside text to its place before it is laid out (see
+// Shortened in engine/log.hpp).
+std::size_t CharsThatFit(Vec2 size, float fontSize, bool bold = false);
 
 // For scene builders: an object under `parent` whose rectangle of `size` is centred at `pos`
 // (reference pixels).

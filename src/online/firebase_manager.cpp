@@ -58,7 +58,7 @@ std::string TimeText(std::chrono::system_clock::time_point t) {
 // Outside text put after `prefix` in `text`, cut to what its rectangle holds.
 void SetFitted(engine::UIText& text, const std::string& prefix, const std::string& outside) {
     const auto* rect = text.gameObject().GetComponent<engine::UIRect>();
-    const std::size_t fit = rect ? engine::CharsThatFit(rect->size, text.fontSize) : 64;
+    const std::size_t fit = rect ? engine::CharsThatFit(rect->size, text.fontSize, text.bold) : 64;
     text.text = prefix + engine::Shortened(outside, fit > prefix.size() + 1 ? fit - prefix.size() : 1);
 }
 

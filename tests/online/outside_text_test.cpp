@@ -32,7 +32,7 @@ std::string Words(std::size_t bytes) {
     if (!object) return ::testing::AssertionFailure() << "not drawn";
     const auto* text = object->GetComponent<engine::UIText>();
     const auto* rect = object->GetComponent<engine::UIRect>();
-    const std::size_t fit = engine::CharsThatFit(rect->size, text->fontSize);
+    const std::size_t fit = engine::CharsThatFit(rect->size, text->fontSize, text->bold);
     if (text->text.rfind(prefix, 0) != 0) return ::testing::AssertionFailure() << "lost its start: " << text->text.substr(0, 80);
     if (Characters(text->text) > fit)
         return ::testing::AssertionFailure() << Characters(text->text) << " characters where " << fit << " fit";

@@ -43,7 +43,7 @@ using engine::CreateImageObject;
 engine::UIText& Text(engine::Scene& s, const std::string& name, SceneObject* parent, Vec2 pos, Vec2 size,
                      const std::string& text, float fontSize, bool bold) {
     // The creative's texts come from the ad server: cut to what the rectangle holds.
-    return engine::CreateTextObject(s, name, parent, pos, size, engine::Shortened(text, engine::CharsThatFit(size, fontSize)),
+    return engine::CreateTextObject(s, name, parent, pos, size, engine::Shortened(text, engine::CharsThatFit(size, fontSize, bold)),
                                     fontSize, kAdInk, bold);
 }
 
