@@ -107,44 +107,52 @@ void EndTurn(State& s, int seat) {
     if (!FinishTurn(s, seat).gameOver) ChangeTurn(s);
 }
 
+// What a search works with: the track words, and at each depth its three states on the board.
+struct Search {
+    Track track;
+    std::array<std::array<State, 3>, kLookAhead + 1> states;
+    explicit Search(const State& s) : track(TrackOf(s.board)) {
+        for (auto& depth : states) depth.fill(s);
+    }
+};
+
 // The expected value for `me` of the next `depth` rolls from a state between two rolls: `me`
 // takes its best move, the other seats move as the rules' bot does. The states of the rolls are
-// worked on in place where nothing needs them afterwards, so a state is copied once per roll
-// and once per move of `me`.
-double ValueOfRolls(const State& s, int me, int depth, const Track& t) {
+// worked on in place where nothing needs them afterwards, so a position is copied once per roll
+// and once per move of `me`; the board, the same throughout, only when a choice begins.
+double ValueOfRolls(const State& s, int me, int depth, Search& search) {
+    const Track& t = search.track;
     if (depth == 0 || IsGameOver(s)) return ValueOn(s, me, t);
     const int seat = s.turn;
     double sum = 0;
-    State roll;
+    auto& [roll, turned, m] = search.states[static_cast<size_t>(depth)];
     for (int drawn = 1; drawn <= 6; ++drawn) {
-        roll = s;
+        roll.CopyPosition(s);
         const int face = ApplySixRules(roll, seat, drawn);
         const int faces = face == 0 ? 5 : 1;  // a third six becomes a 1 to 5
-        State turned;
         for (int n = 0; n < faces; ++n) {
             // One face: the roll's state itself; five: a copy for each.
             State* r = &roll;
-            if (faces > 1) turned = roll, r = &turned;
+            if (faces > 1) turned.CopyPosition(roll), r = &turned;
             SetFace(*r, face == 0 ? n + 1 : face);
             const std::uint8_t movable = Movable(*r, seat, r->face);
             double v;
             if (movable == 0) {
                 ChangeTurn(*r);
-                v = ValueOfRolls(*r, me, depth - 1, t);
+                v = ValueOfRolls(*r, me, depth - 1, search);
             } else if (seat == me) {
                 v = -1e300;
-                State m;
                 for (int k = 0; k < kPiecesPerSeat; ++k) {
                     if (!((movable >> k) & 1)) continue;
-                    m = *r;
+                    m.CopyPosition(*r);
                     ApplyMove(m, seat, k);
                     EndTurn(m, seat);
-                    v = std::max(v, ValueOfRolls(m, me, depth - 1, t));
+                    v = std::max(v, ValueOfRolls(m, me, depth - 1, search));
                 }
             } else {
                 ApplyMove(*r, seat, BotChoiceAmong(*r, seat, r->face, movable));
                 EndTurn(*r, seat);
-                v = ValueOfRolls(*r, me, depth - 1, t);
+                v = ValueOfRolls(*r, me, depth - 1, search);
             }
             sum += v / (6.0 * faces);
         }
@@ -172,14 +180,15 @@ int EasyChoice(const State& s, int seat, int face, std::uint8_t movable, std::ui
 int HardChoice(const State& s, int seat, int face, std::uint8_t movable) {
     int best = -1;
     double bestValue = 0;
-    const Track track = TrackOf(s.board);
+    Search search(s);
+    State m = s;
     for (int k = 0; k < kPiecesPerSeat; ++k) {
         if (!((movable >> k) & 1)) continue;
-        State m = s;
+        m.CopyPosition(s);
         SetFace(m, face);
         ApplyMove(m, seat, k);
         EndTurn(m, seat);
-        const double v = ValueOfRolls(m, seat, kLookAhead, track);
+        const double v = ValueOfRolls(m, seat, kLookAhead, search);
         if (best < 0 || v > bestValue) best = k, bestValue = v;
     }
     return best;

@@ -26,9 +26,12 @@
 // Layout functions at the end of this file; the game's presenter turns them into tweens.
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -122,8 +125,18 @@ struct State {
             if (winners[w] == s) return true;
         return false;
     }
+    // Takes the position of `from` (everything but the board) onto this state's board, which must
+    // be the same: a search that tries many moves over one board copies a third of the state.
+    void CopyPosition(const State& from);
     bool operator==(const State&) const = default;
 };
+
+inline void State::CopyPosition(const State& from) {
+    static_assert(std::is_trivially_copyable_v<State> && std::is_standard_layout_v<State>);
+    static_assert(offsetof(State, board) == 0 && offsetof(State, seats) == sizeof(Board),
+                  "the board comes first, and everything after it is the position");
+    std::memcpy(&seats, &from.seats, sizeof(State) - offsetof(State, seats));
+}
 
 // A new game: every piece at home, seat 0 to play, no sixes, no winners.
 State NewGame(const Board& board, int seats);
