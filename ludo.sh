@@ -40,28 +40,6 @@ build() {
   cmake --build --preset "$preset" ${1:+--target "$@"}
 }
 
-# The release build is optimised from a profile (see CMakeLists.txt) of simulated games, on the
-# rules core and through the real scene, and of a headless bot game drawn to its game-over screen.
-# The profile is recorded again, and the release build redone from it, when a source is newer.
-record_profile() {
-  local data=build/profile-data
-  if [ -f "$data/recorded" ] && [ -z "$(find src assets CMakeLists.txt CMakePresets.json -newer "$data/recorded" -print -quit)" ]; then
-    return 0
-  fi
-  echo "ludo.sh: recording a profile of simulated games for the release build"
-  rm -rf "$data"
-  build profile-training
-  local players
-  for players in 2 3 4; do
-    build/profile-training/ludo simulate --games 3000 --players "$players" >/dev/null
-    build/profile-training/ludo simulate --scene --games 100 --players "$players" >/dev/null
-  done
-  LUDO_HOME="$data/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    build/profile-training/ludo --headless --script tests/scripts/bot_game.ludo --shots "$data/shots" >/dev/null
-  touch "$data/recorded"
-  if [ -f build/release/build.ninja ]; then cmake --build --preset release --target clean >/dev/null; fi
-}
-
 # The Debian package, from the release build, into the project's folder.
 package() {
   build release
@@ -121,7 +99,6 @@ if [ "${1:-}" = "fuzz" ]; then
   run_fuzz "$2" "$3"
   exit
 fi
-record_profile
 if [ "${1:-}" = "package" ]; then
   package
 elif [ "${1:-}" = "test" ]; then
