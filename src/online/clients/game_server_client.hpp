@@ -93,6 +93,7 @@ public:
 
 private:
     void Deliver(const ServerMessage& m);  // main thread
+    void DeliverJson(const ServerMessage& m);
     void SetLink(Link link);
     std::int64_t SendIntention(ClientMessage m);
     void SendSetup(ClientMessage m);

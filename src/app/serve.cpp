@@ -1,0 +1,120 @@
+// `ludo serve`: the game server for online play, in the foreground until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+#include "app/commands.hpp"
+#include "app/flags.hpp"
+#include "engine/devices.hpp"
+#include "engine/log.hpp"
+#include "server/server.hpp"
+
+namespace ludo::app {
+
+namespace {
+
+constexpr const char* kServeHelp =
+    "usage: ludo serve [--listen HOST:PORT] [--data DIR] [--threads N] [--max-rooms N] [--turn-seconds S]\n"
+    "  --listen HOST:PORT   where clients connect (default 127.0.0.1:7420; another address only when asked;\n"
+    "                       port 0 takes a free one)\n"
+    "  --data DIR           the rooms' logs (default: the private data folder's server/)\n"
+    "  --threads N          threads of the event loop (default: the cores)\n"
+    "  --max-rooms N        rooms open at once (default 10000)\n"
+    "  --turn-seconds S     the turn timer of a room whose host chose none: 0 (off), 15, 30 or 60 (default 0)\n"
+    "  --rooms-per-address N  open rooms one address may create (default 8)\n"
+    "  --help               this text\n"
+    "Clients connect to ws://HOST:PORT/; the protocol is docs/online-protocol.md.\n";
+
+// Splits HOST:PORT ([::1]:PORT for IPv6).
+bool SplitListen(const std::string& text, std::string& host, int& port, std::string& why) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) {
+        why = "--listen \"" + text + "\" is not HOST:PORT";
+        return false;
+    }
+    host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    std::string err;
+    auto p = ParseWholeNumber("--listen", text.substr(colon + 1), 0, 65535, err);
+    if (!p) {
+        why = "--listen \"" + text + "\": the port is not a whole number from 0 to 65535";
+        return false;
+    }
+    port = static_cast<int>(*p);
+    return true;
+}
+
+int RunServe(const std::vector<std::string>& args) {
+    std::string listen = "127.0.0.1:7420";
+    std::filesystem::path data;
+    server::ServerOptions o;
+    bool help = false;
+    Flags flags;
+    flags.Text("--listen", listen);
+    flags.Path("--data", data);
+    flags.Integer("--threads", o.threads, 1, 256);
+    flags.Integer("--max-rooms", o.maxRooms, 1, 1'000'000);
+    flags.Integer("--rooms-per-address", o.limits.roomsPerAddress, 1, 1'000'000);
+    flags.Value("--turn-seconds", [&](const std::string& v) -> std::string {
+        if (v == "0" || v == "15" || v == "30" || v == "60") {
+            o.turnSeconds = std::stoi(v);
+            return {};
+        }
+        return "--turn-seconds \"" + v + "\" is not 0, 15, 30 or 60";
+    });
+    flags.Switch("--help", help);
+    if (!flags.Parse(args)) {
+        std::fprintf(stderr, "ludo serve: %s\n%s", flags.Error().c_str(), kServeHelp);
+        return 2;
+    }
+    if (help) {
+        std::fputs(kServeHelp, stdout);
+        return 0;
+    }
+    std::string why;
+    if (!SplitListen(listen, o.host, o.port, why)) {
+        std::fprintf(stderr, "ludo serve: %s\n", why.c_str());
+        return 2;
+    }
+    if (data.empty()) {
+        const auto paths = engine::AppPaths::FromEnvironment();
+        if (paths.dataDir.empty()) {
+            std::fprintf(stderr, "ludo serve: no home folder for the rooms' logs; give --data DIR\n");
+            return 2;
+        }
+        data = paths.dataDir / "server";
+    }
+    o.data = data;
+    o.log = [](std::string_view line) {
+        std::fprintf(stdout, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(stdout);
+    };
+    // The event loop's threads do not take the stop signals; this thread waits for them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    auto server = server::Server::Start(o, why);
+    if (!server) {
+        std::fprintf(stderr, "ludo serve: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("ludo serve: ready on %s (rooms' logs in %s)\n", server->Url().c_str(), data.c_str());
+    std::fflush(stdout);
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    std::printf("ludo serve: stopping (%d rooms open, kept in their logs)\n", server->OpenRooms());
+    server->Stop();
+    return 0;
+}
+
+CommandRegistration registration{{"serve", "serve [--listen HOST:PORT] [--data DIR] ...   the online game server (ludo serve --help)", RunServe}};
+
+}  // namespace
+
+}  // namespace ludo::app
