@@ -25,6 +25,7 @@ constexpr const char* kServeHelp =
     "  --max-rooms N        rooms open at once (default 10000)\n"
     "  --turn-seconds S     the turn timer of a room whose host chose none: 0 (off), 15, 30 or 60 (default 0)\n"
     "  --rooms-per-address N  open rooms one address may create (default 8)\n"
+    "  --messages-per-second N  what one connection may send (default 20, bursts of twice that)\n"
     "  --help               this text\n"
     "Clients connect to ws://HOST:PORT/; the protocol is docs/online-protocol.md.\n";
 
@@ -58,6 +59,7 @@ int RunServe(const std::vector<std::string>& args) {
     flags.Integer("--threads", o.threads, 1, 256);
     flags.Integer("--max-rooms", o.maxRooms, 1, 1'000'000);
     flags.Integer("--rooms-per-address", o.limits.roomsPerAddress, 1, 1'000'000);
+    flags.Number("--messages-per-second", o.limits.messagesPerSecond, 1, 1e6);
     flags.Value("--turn-seconds", [&](const std::string& v) -> std::string {
         if (v == "0" || v == "15" || v == "30" || v == "60") {
             o.turnSeconds = std::stoi(v);
@@ -74,6 +76,7 @@ int RunServe(const std::vector<std::string>& args) {
         std::fputs(kServeHelp, stdout);
         return 0;
     }
+    o.limits.messageBurst = 2 * o.limits.messagesPerSecond;
     std::string why;
     if (!SplitListen(listen, o.host, o.port, why)) {
         std::fprintf(stderr, "ludo serve: %s\n", why.c_str());

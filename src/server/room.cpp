@@ -559,6 +559,12 @@ nlohmann::json Room::ResumeAnswer(const char* type, std::int64_t since, double n
     } else {
         j["state"] = StateJson(now);
     }
+    // What the seat to play must do now, so that a client resumed by events knows it too.
+    if (phase_ == Phase::Playing) {
+        j["turn"] = state_.turn;
+        j["awaiting"] = awaitingChoose_ ? "choose" : "roll";
+        j["movable"] = Pieces(MovableNow());
+    }
     return j;
 }
 

@@ -233,7 +233,7 @@ private:
         if (seq > 0) j["seq"] = seq;
         Queue(std::make_shared<std::string>(j.dump()));
     }
-    bool RateOk() {
+    bool RateOk(std::int64_t seq) {
         const auto& lim = server_.options_.limits;
         const double now = Now();
         tokens_ = std::min(lim.messageBurst, tokens_ + (now - lastRefill_) * lim.messagesPerSecond);
@@ -249,7 +249,11 @@ private:
             CloseNow();
             return false;
         }
-        if (now - lastRateError_ >= 1) {
+        // An intention is refused by its number, so that its client may send it again; other messages
+        // are told at most once a second.
+        if (seq > 0) {
+            Error("rate_limited", "Too many messages; slow down.", seq);
+        } else if (now - lastRateError_ >= 1) {
             lastRateError_ = now;
             Error("rate_limited", "Too many messages; slow down.");
         }
@@ -262,9 +266,9 @@ private:
         room_->Post([id = id_, weak = weak_from_this()](RoomActor& r) { r.Attach(id, weak); });
     }
     void Handle(const std::string& text) {
-        if (!RateOk()) return;
         std::string reason, why;
         auto m = online::ReadClientMessage(text, reason, why);
+        if (!RateOk(m ? m->seq : 0)) return;
         if (!m) {
             if (reason == "too_large") {
                 server_.Log("Connection from " + address_ + " closed: " + why);

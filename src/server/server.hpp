@@ -40,7 +40,6 @@ struct ServerOptions {
     int threads = 0;                    // 0: the machine's cores
     int maxRooms = 10000;
     int turnSeconds = 0;                // the timer of a room whose host did not choose one
-    std::string tlsCert, tlsKey;        // both set: wss://
     Limits limits;
     double botDelaySeconds = 0.6;       // a bot's pause before it rolls or moves
     double awaySeconds = 30;            // an away seat's turn when the room has no timer

@@ -272,13 +272,14 @@ GameServerClient::GameServerClient(Options options) : shared_(std::make_shared<S
 
 GameServerClient::~GameServerClient() {
     shared_->owner = nullptr;
+    // The connection closes (the server sees the seat go away) and every pending step ends; then
+    // the worker thread has nothing left to run.
     asio::post(shared_->ioc, [s = shared_] {
         s->Close();
         s->work.reset();
-        s->ws.reset();
     });
-    shared_->ioc.stop();
     if (shared_->thread.joinable()) shared_->thread.join();
+    shared_->ws.reset();
 }
 
 void GameServerClient::SetLink(Link link) {
@@ -417,8 +418,11 @@ void GameServerClient::DeliverJson(const ServerMessage& m) {
             version_ = intOf("version", version_);
             onState.Raise(b["state"]);
         } else if (b.contains("events") && b["events"].is_array()) {
+            resuming_ = true;
             for (const auto& e : b["events"]) raiseEvent(e);
+            resuming_ = false;
         }
+        onResumed.Raise(b);
     } else if (t == "event") {
         raiseEvent(b);
     } else if (t == "ack") {

@@ -84,6 +84,11 @@ public:
     ClientEvent<const nlohmann::json&> onState;
     // Every room event once, in version order (also those missed while away).
     ClientEvent<const RoomEvent&> onEvent;
+    // A resume ended (after its events or its state): the server's answer, with "turn", "awaiting"
+    // ("roll" or "choose") and "movable" while the game is on.
+    ClientEvent<const nlohmann::json&> onResumed;
+    // True while the events a resume brought are raised (they happened while away).
+    bool resuming() const { return resuming_; }
     ClientEvent<std::int64_t /*seq*/> onAck;
     // An intention (seq > 0) or a set-up message (seq 0) was refused: reason word and sentence.
     ClientEvent<std::int64_t /*seq*/, const std::string& /*reason*/, const std::string& /*message*/> onRefused;
@@ -104,6 +109,7 @@ private:
     std::int64_t version_ = 0;
     std::int64_t nextSeq_ = 1;
     Link link_ = Link::Connecting;
+    bool resuming_ = false;
 };
 
 }  // namespace ludo::online

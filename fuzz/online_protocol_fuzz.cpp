@@ -1,0 +1,38 @@
+// A game server's or a game client's incoming message: any bytes. A client message that reads is
+// one of the protocol's types and writes out as a message that reads back the same; a refused one
+// says why with a reason word. A server message or an event that reads keeps within its bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "online/clients/game_protocol.hpp"
+
+namespace online = ludo::online;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string reason, why;
+    auto m = online::ReadClientMessage(text, reason, why);
+    if (!m) {
+        if (reason.empty() || why.empty()) std::abort();
+    } else {
+        if (m->name.size() > static_cast<std::size_t>(online::kMaxNameChars)) std::abort();
+        if (!m->room.empty() && !online::IsRoomCode(m->room)) std::abort();
+        const std::string again = online::WriteClientMessage(*m);
+        auto back = online::ReadClientMessage(again, reason, why);
+        if (!back || back->type != m->type || back->seq != m->seq || back->room != m->room || back->piece != m->piece ||
+            back->emote != m->emote || back->name != m->name || back->settings.seats != m->settings.seats)
+            std::abort();
+    }
+    std::string serverWhy;
+    if (auto s = online::ReadServerMessage(text, serverWhy)) {
+        std::string eventWhy;
+        if (auto e = online::EventFromJson(s->body, eventWhy)) {
+            if (e->movable.size() > 4 || e->order.size() > 4 || e->captured.size() > 16) std::abort();
+            (void)online::EventToJson(*e, "K7MX2P").dump();
+        }
+    }
+    return 0;
+}

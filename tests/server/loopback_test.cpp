@@ -1,0 +1,339 @@
+// The game server over real sockets on loopback: games played to the end by the game's own
+// client, a server killed mid-game and started again with both clients coming back, limits.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "engine/devices.hpp"
+#include "fresh_folder.hpp"
+#include "online/clients/game_server_client.hpp"
+#include "server/room.hpp"
+#include "server/server.hpp"
+
+namespace ludo::server {
+namespace {
+
+using online::GameServerClient;
+using test::FreshFolder;
+using online::RoomEvent;
+
+// Drains the main-thread queue until `done` holds or `seconds` pass.
+bool Pump(engine::MainThreadQueue& q, const std::function<bool()>& done, double seconds = 20) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        q.Drain();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    q.Drain();
+    return done();
+}
+
+// A player that plays its own turns as soon as the server says they are its: it rolls, and
+// chooses its first movable piece.
+struct Player {
+    Player(engine::MainThreadQueue& q, const std::string& url) {
+        GameServerClient::Options o;
+        o.url = url;
+        o.mainThread = &q;
+        o.firstBackoffSeconds = 0.05;
+        o.maxBackoffSeconds = 0.5;
+        client = std::make_unique<GameServerClient>(o);
+        client->onSeated.Subscribe([this](const nlohmann::json& s) { FromState(s); });
+        client->onState.Subscribe([this](const nlohmann::json& s) { FromState(s); });
+        client->onEvent.Subscribe([this](const RoomEvent& e) { OnEvent(e); });
+        // Back after a drop: the seat goes on from what the server says it must do now.
+        client->onResumed.Subscribe([this](const nlohmann::json& a) {
+            if (a.value("turn", -1) != client->seat()) return;
+            if (a.value("awaiting", "") == "roll") client->Roll();
+            else if (a.contains("movable") && !a["movable"].empty()) client->Choose(a["movable"][0].get<int>());
+        });
+        client->onRefused.Subscribe([this](std::int64_t, const std::string& reason, const std::string&) {
+            refusals.push_back(reason);
+        });
+    }
+    void FromState(const nlohmann::json& s) {
+        if (!s.contains("rules") || s.value("phase", "") != "playing") return;
+        if (s["rules"].value("turn", -1) != client->seat()) return;
+        if (s.value("awaiting", "") == "roll") client->Roll();
+        else if (!s["movable"].empty()) client->Choose(s["movable"][0].get<int>());
+    }
+    void OnEvent(const RoomEvent& e) {
+        events.push_back(e);
+        if (e.kind == "game_over") order = e.order;
+        if (!playing || client->resuming()) return;
+        const int me = client->seat();
+        if (e.kind == "started" && e.turn == me) client->Roll();
+        if (e.kind == "rolled" && e.seat == me && e.movable.size() >= 2) client->Choose(e.movable[0]);
+        if ((e.kind == "rolled" || e.kind == "moved") && e.next == me && e.next >= 0) client->Roll();
+    }
+    std::unique_ptr<GameServerClient> client;
+    std::vector<RoomEvent> events;
+    std::vector<int> order;
+    std::vector<std::string> refusals;
+    bool playing = true;
+};
+
+ServerOptions TestOptions(const std::filesystem::path& data) {
+    ServerOptions o;
+    o.host = "127.0.0.1";
+    o.port = 0;
+    o.data = data;
+    o.threads = 2;
+    o.botDelaySeconds = 0;
+    o.awaySeconds = 0.2;
+    // The scripted players play far faster than people.
+    o.limits.messagesPerSecond = 100000;
+    o.limits.messageBurst = 100000;
+    o.log = [](std::string_view) {};
+    return o;
+}
+
+// Host and guest in a two-seat room, the game started.
+void SeatTwo(engine::MainThreadQueue& q, Player& host, Player& guest) {
+    online::RoomSettings s;
+    s.seats = 2;
+    host.client->Create(s, "Ana");
+    ASSERT_TRUE(Pump(q, [&] { return !host.client->room().empty(); }));
+    EXPECT_TRUE(online::IsRoomCode(host.client->room()));
+    guest.client->Join(host.client->room(), "Bo");
+    ASSERT_TRUE(Pump(q, [&] { return guest.client->seat() == 1; }));
+    host.client->Start();
+}
+
+TEST(GameServerLoopback, TwoClientsPlayARoomToTheEnd) {
+    const auto data = FreshFolder("server_loopback_game");
+    std::string why;
+    auto server = Server::Start(TestOptions(data), why);
+    ASSERT_TRUE(server) << why;
+    engine::MainThreadQueue q;
+    Player host(q, server->Url()), guest(q, server->Url());
+    SeatTwo(q, host, guest);
+    ASSERT_TRUE(Pump(q, [&] { return !host.order.empty() && !guest.order.empty(); }, 120))
+        << host.events.size() << " events; refusals: " << host.refusals.size() + guest.refusals.size();
+    EXPECT_EQ(host.order, guest.order);
+    EXPECT_EQ(host.order.size(), 2u);
+    // Both saw the same events in the same order (the host also its guest taking a seat).
+    ASSERT_EQ(host.events.size(), guest.events.size() + 1);
+    for (std::size_t i = 0; i < guest.events.size(); ++i) {
+        EXPECT_EQ(host.events[i + 1].version, guest.events[i].version);
+        EXPECT_EQ(host.events[i + 1].kind, guest.events[i].kind);
+    }
+    EXPECT_EQ(host.client->version(), guest.client->version());
+}
+
+// `ludo serve` in a process of its own, so that it can be killed.
+struct ServeProcess {
+    pid_t pid = -1;
+    int port = 0;
+    bool Start(const std::filesystem::path& data, int wantPort) {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            dup2(fds[1], 1);
+            close(fds[0]);
+            const std::string listen = "127.0.0.1:" + std::to_string(wantPort);
+            execl(LUDO_BINARY, LUDO_BINARY, "serve", "--listen", listen.c_str(), "--data", data.c_str(), "--threads", "2",
+                  "--messages-per-second", "100000", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // "ludo serve: ready on ws://127.0.0.1:PORT/ ..."
+        std::string seen;
+        char c;
+        while (read(fds[0], &c, 1) == 1) {
+            seen += c;
+            const auto at = seen.find("ready on ws://127.0.0.1:");
+            if (at != std::string::npos && c == '/') {
+                port = std::stoi(seen.substr(at + 24));
+                break;
+            }
+        }
+        // The rest of its output is read away so that it never blocks on a full pipe.
+        std::thread([fd = fds[0]] {
+            char buf[4096];
+            while (read(fd, buf, sizeof buf) > 0) {
+            }
+            close(fd);
+        }).detach();
+        return port > 0;
+    }
+    void Kill(int sig) {
+        if (pid <= 0) return;
+        kill(pid, sig);
+        int status;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
+    ~ServeProcess() { Kill(SIGKILL); }
+};
+
+std::vector<std::string> ReadLog(const std::filesystem::path& file) {
+    std::vector<std::string> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT record FROM events ORDER BY version", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+struct NoOutput : RoomOutput {
+    void Send(PeerId, const std::string&) override {}
+    void Drop(PeerId) override {}
+    void Log(const std::string&) override {}
+};
+struct VectorLog : RoomLog {
+    bool Append(std::int64_t, const std::string&) override { return true; }
+};
+
+TEST(GameServerLoopback, AServerKilledMidGameStartsAgainAndTheGameEndsAsItsLogReplays) {
+    const auto data = FreshFolder("server_loopback_kill");
+    ServeProcess serve;
+    ASSERT_TRUE(serve.Start(data, 0));
+    const std::string url = "ws://127.0.0.1:" + std::to_string(serve.port) + "/";
+    engine::MainThreadQueue q;
+    Player host(q, url), guest(q, url);
+    SeatTwo(q, host, guest);
+    ASSERT_TRUE(Pump(q, [&] { return guest.events.size() >= 30; }, 60));
+    serve.Kill(SIGKILL);
+    const std::int64_t seenBefore = host.client->version();
+    ASSERT_TRUE(Pump(q, [&] { return host.client->link() == GameServerClient::Link::Reconnecting; }, 10));
+    ASSERT_TRUE(serve.Start(data, serve.port));
+    // Both clients come back by themselves and play on to the end.
+    ASSERT_TRUE(Pump(q, [&] { return !host.order.empty() && !guest.order.empty(); }, 120));
+    EXPECT_GT(host.client->version(), seenBefore);
+    EXPECT_EQ(host.order, guest.order);
+    serve.Kill(SIGTERM);
+    // The log, replayed through the core, ends the same way.
+    const auto records = ReadLog(data / "rooms" / (host.client->room() + ".sqlite"));
+    ASSERT_FALSE(records.empty());
+    NoOutput out;
+    Room replay(host.client->room(), RoomTimes{}, out, std::make_unique<VectorLog>(), nullptr);
+    std::string why;
+    ASSERT_TRUE(replay.Restore(records, 0, why)) << why;
+    EXPECT_TRUE(replay.over());
+    EXPECT_EQ(replay.order(), host.order);
+}
+
+// A bare WebSocket client, for what the game's client never sends.
+struct RawClient {
+    boost::asio::io_context ioc;
+    boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws{ioc};
+    boost::beast::flat_buffer buffer;
+    explicit RawClient(int port) {
+        boost::asio::ip::tcp::endpoint ep(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+        ws.next_layer().connect(ep);
+        ws.handshake("127.0.0.1", "/");
+    }
+    void Send(const std::string& text) {
+        boost::beast::error_code ec;
+        ws.write(boost::asio::buffer(text), ec);
+    }
+    // The next message, or null after `seconds` (or when the connection closed: "closed").
+    nlohmann::json Read(double seconds = 5) {
+        nlohmann::json got;
+        bool done = false;
+        ws.async_read(buffer, [&](boost::beast::error_code ec, std::size_t) {
+            done = true;
+            if (ec) {
+                got = "closed";
+                return;
+            }
+            got = nlohmann::json::parse(boost::beast::buffers_to_string(buffer.data()));
+            buffer.consume(buffer.size());
+        });
+        ioc.restart();
+        ioc.run_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
+        if (!done) {
+            boost::beast::get_lowest_layer(ws).cancel();
+            ioc.restart();
+            ioc.run();
+        }
+        return got;
+    }
+};
+
+TEST(GameServerLoopback, EachLimitIsAClearErrorAndALogLine) {
+    const auto data = FreshFolder("server_loopback_limits");
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    auto o = TestOptions(data);
+    o.limits = Limits{};
+    o.limits.roomsPerAddress = 2;
+    o.limits.wrongCodesPerAddress = 3;
+    o.limits.wrongCodeDelaySeconds = 0.05;
+    o.log = [&](std::string_view line) {
+        std::lock_guard lock(linesMutex);
+        lines.emplace_back(line);
+    };
+    std::string why;
+    auto server = Server::Start(o, why);
+    ASSERT_TRUE(server) << why;
+    auto logged = [&](const std::string& part) {
+        std::lock_guard lock(linesMutex);
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    {  // message size
+        RawClient c(server->Port());
+        c.Send(R"({"type":"ping","pad":")" + std::string(5000, 'x') + "\"}");
+        auto a = c.Read();
+        EXPECT_EQ(a["reason"], "too_large") << a.dump();
+        EXPECT_EQ(c.Read(), "closed");
+        EXPECT_TRUE(logged("closed: The message is longer than 4096 bytes"));
+    }
+    {  // messages a second
+        RawClient c(server->Port());
+        for (int i = 0; i < 80; ++i) c.Send(R"({"type":"ping"})");
+        bool limited = false;
+        for (int i = 0; i < 80 && !limited; ++i) {
+            auto a = c.Read(2);
+            if (a.is_null() || a == "closed") break;
+            limited = a.value("reason", "") == "rate_limited";
+        }
+        EXPECT_TRUE(limited);
+        EXPECT_TRUE(logged("rate-limited"));
+    }
+    std::string code;
+    {  // rooms per address
+        RawClient a(server->Port()), b(server->Port()), c(server->Port());
+        a.Send(R"({"type":"create","seats":2})");
+        code = a.Read()["room"];
+        b.Send(R"({"type":"create","seats":2})");
+        EXPECT_EQ(b.Read()["type"], "created");
+        c.Send(R"({"type":"create","seats":2})");
+        EXPECT_EQ(c.Read()["reason"], "too_many_rooms");
+        EXPECT_TRUE(logged("127.0.0.1 has 2 open rooms"));
+        // Join attempts: each wrong code is answered late; after three, the right one is refused too.
+        RawClient j(server->Port());
+        for (const char* wrong : {"ZZZZZZ", "YYYYYY", "XXXXXX"}) {
+            j.Send(std::string(R"({"type":"join","room":")") + wrong + "\"}");
+            EXPECT_EQ(j.Read()["reason"], "no_such_room");
+        }
+        j.Send(R"({"type":"join","room":")" + code + "\"}");
+        EXPECT_EQ(j.Read()["reason"], "too_many_attempts");
+        EXPECT_TRUE(logged("wrong codes or secrets"));
+    }
+    // Nothing of this stalled the server: a new connection still plays.
+    RawClient ok(server->Port());
+    ok.Send(R"({"type":"ping"})");
+    EXPECT_EQ(ok.Read()["type"], "pong");
+}
+
+}  // namespace
+}  // namespace ludo::server
