@@ -1,13 +1,16 @@
 // A game state as a saved game holds it: any bytes as its JSON. A refusal says why. A state that
 // reads writes out and reads back as the same state, keeps the seats it does not have as a new game
 // has them, and plays on exactly like its copy read back, every bot level choosing a movable piece.
+// max_len: 65536 (the largest saved game read)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json.hpp"
 #include "rules/bot_level.hpp"
 #include "rules/core.hpp"
 
@@ -26,8 +29,10 @@ void CheckUnusedSeats(const rules::State& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const nlohmann::json j = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (j.is_discarded()) return 0;
+    // Read as the game reads a saved game's text: the whole text, no deeper than the game takes.
+    const auto parsed = engine::ParseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!parsed) return 0;
+    const nlohmann::json& j = *parsed;
     std::string why;
     const auto read = rules::FromJson(j, why);
     if (!read) {

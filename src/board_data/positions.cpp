@@ -39,7 +39,7 @@ std::optional<Json> ParseText(const std::string& text, std::string& problem) {
     engine::JsonFault fault = engine::JsonFault::None;
     auto j = engine::ParseJson(text, &why, &fault);
     if (j) return j;
-    if (fault == engine::JsonFault::NulByte) {
+    if (fault == engine::JsonFault::NulByte || fault == engine::JsonFault::TooDeep) {
         problem = "not well-formed JSON: " + why;
     } else if (fault == engine::JsonFault::NumberOutOfRange) {
         // The library's one range error while parsing: "number overflow parsing '1e400'".

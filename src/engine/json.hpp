@@ -26,12 +26,21 @@ std::string ToCompactJson(const T& record) {
 }
 
 // What kept a text from being read as JSON.
-enum class JsonFault { None, NulByte, NumberOutOfRange, Malformed };
+enum class JsonFault { None, NulByte, TooDeep, NumberOutOfRange, Malformed };
+
+// The deepest nesting of arrays and objects any JSON the game reads from outside may have. Nothing it
+// reads comes near; a deeper text would cost memory and stack in every step that walks it.
+inline constexpr int kMaxJsonDepth = 64;
+
+// The byte offset of the first `[` or `{` (outside strings) that opens a level beyond `limit`, or
+// npos when the text never goes deeper than `limit`. Counts brackets only: it builds nothing.
+std::size_t JsonNestingBeyond(std::string_view text, int limit);
 
 // Parses the whole of `text` as JSON: the one way the game reads JSON from outside (files, servers,
 // saved games). On failure `why` (when given) says what is wrong: "a NUL byte at byte N" (the JSON
-// library would stop there as at the end of the text and ignore the rest), the library's account of
-// a number beyond a double's range or of malformed text. `fault` (when given) says which.
+// library would stop there as at the end of the text and ignore the rest), "nested deeper than 64
+// levels at byte N" (found before anything is built), the library's account of a number beyond a
+// double's range or of malformed text. `fault` (when given) says which.
 std::optional<nlohmann::json> ParseJson(std::string_view text, std::string* why = nullptr, JsonFault* fault = nullptr);
 
 // Parses `text` as a T. Malformed text, or text of another shape, gives std::nullopt and one log

@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TopLevelArray", "01", R"([{"homePositions":[]}])", {}, "not a JSON object"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(PositionLoader, ReadsHalfAMillionLevelsOfNestingWithoutRunningOutOfStack) {
+// Deep nesting is refused with its reason before anything is built, however deep it goes.
+TEST(PositionLoader, RefusesHalfAMillionLevelsOfNestingWithItsReason) {
     const std::pair<std::string, std::string> levels[] = {{"[", "]"}, {R"({"a":)", "}"}};
     for (const auto& [open, close] : levels) {
         SCOPED_TRACE(open);
@@ -269,9 +270,9 @@ TEST(PositionLoader, ReadsHalfAMillionLevelsOfNestingWithoutRunningOutOfStack) {
         for (int i = 0; i < 500'000; ++i) deep += close;
         engine::MemoryResources res;
         res.texts["PositionsData/1"] = R"({"movablePositionIndex":[7],"deep":)" + deep + "}";
-        auto path = LoadPlayerPath(res, "1");
-        ASSERT_TRUE(path);
-        EXPECT_EQ(path->movablePositionIndex, std::vector<int>{7});
+        engine::LogCapture log;
+        EXPECT_FALSE(LoadPlayerPath(res, "1"));
+        EXPECT_TRUE(log.Contains("not well-formed JSON: nested deeper than 64 levels")) << ::testing::PrintToString(log.Lines());
     }
 }
 

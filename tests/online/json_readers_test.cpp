@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/devices.hpp"
 #include "engine/json.hpp"
@@ -21,8 +22,8 @@ struct Reader {
     std::function<bool(const std::string& text, std::string& why)> read;
 };
 
-TEST(JsonReaders, TextWithANulByteIsRefusedWithItsPlace) {
-    const Reader readers[] = {
+std::vector<Reader> Readers() {
+    return {
         {"remote settings", R"({"ads_status": 1})",
          [](const std::string& t, std::string& why) { return clients::ConfigValues::ParseFlat(t, &why).has_value(); }},
         {"promoted games", R"({"adVersion": 1, "zorvikgames": []})",
@@ -34,10 +35,19 @@ TEST(JsonReaders, TextWithANulByteIsRefusedWithItsPlace) {
              engine::FilePrefs::Contents c;
              return engine::FilePrefs::Parse(t, c, why);
          }},
-        {"any JSON", R"([1, 2, 3])",
+        {"any JSON", R"({"a": [1, 2, 3]})",
          [](const std::string& t, std::string& why) { return engine::ParseJson(t, &why).has_value(); }},
     };
-    for (const Reader& r : readers) {
+}
+
+// `inner` as the value of a new first key, inside `levels` arrays.
+std::string WithNested(const std::string& text, int levels, const std::string& inner = "1") {
+    return "{\"deep\": " + std::string(static_cast<size_t>(levels), '[') + inner +
+           std::string(static_cast<size_t>(levels), ']') + ", " + text.substr(1);
+}
+
+TEST(JsonReaders, TextWithANulByteIsRefusedWithItsPlace) {
+    for (const Reader& r : Readers()) {
         SCOPED_TRACE(r.name);
         std::string why;
         ASSERT_TRUE(r.read(r.text, why)) << why;
@@ -49,6 +59,32 @@ TEST(JsonReaders, TextWithANulByteIsRefusedWithItsPlace) {
     }
 }
 
+// A deep text is refused before anything is built from it: reading it whole would take memory for
+// every level, and every later step that walks it (writing it back out) stack.
+TEST(JsonReaders, TextNestedBeyondTheLimitIsRefusedWithItsReason) {
+    struct Case {
+        int levels;  // arrays around the new key's value; the object itself is one more level
+        bool refused;
+    };
+    const Case cases[] = {{engine::kMaxJsonDepth - 1, false}, {engine::kMaxJsonDepth, true}, {100000, true}};
+    for (const Reader& r : Readers()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(c.levels) + " levels");
+            // A reader of a flat object refuses any nesting; here only the depth's reason counts.
+            std::string why;
+            const bool read = r.read(WithNested(r.text, c.levels), why);
+            const bool saysDeep = why.find("nested deeper than 64 levels at byte ") != std::string::npos;
+            EXPECT_EQ(saysDeep, c.refused) << why;
+            if (c.refused) {
+                EXPECT_FALSE(read);
+            }
+        }
+    }
+    // Brackets inside strings are text, not levels.
+    std::string why;
+    EXPECT_TRUE(engine::ParseJson("[\"" + std::string(1000, '[') + "\\\"\"]", &why)) << why;
+}
+
 TEST(JsonReaders, ParseJsonSaysWhichFault) {
     struct Case {
         std::string text;
@@ -58,6 +94,8 @@ TEST(JsonReaders, ParseJsonSaysWhichFault) {
         {R"({"a": [1, 2.5, "x", null]})", engine::JsonFault::None},
         {std::string("{}\0", 3), engine::JsonFault::NulByte},
         {R"({"a": 1e400})", engine::JsonFault::NumberOutOfRange},
+        {std::string(65, '[') + std::string(65, ']'), engine::JsonFault::TooDeep},
+        {std::string(64, '[') + std::string(64, ']'), engine::JsonFault::None},
         {R"({"a": )", engine::JsonFault::Malformed},
         {R"({"a": 1} trailing)", engine::JsonFault::Malformed},
         {"", engine::JsonFault::Malformed},

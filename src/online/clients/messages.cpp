@@ -61,7 +61,9 @@ std::optional<PushMessage> ParsePushMessage(const std::string& json, std::string
     engine::JsonFault fault = engine::JsonFault::None;
     std::string problem;
     const auto parsed = engine::ParseJson(json, &problem, &fault);
-    if (!parsed) return fail(fault == engine::JsonFault::NulByte ? "not JSON: " + problem : "not JSON");
+    if (!parsed)
+        return fail(fault == engine::JsonFault::NulByte || fault == engine::JsonFault::TooDeep ? "not JSON: " + problem
+                                                                                               : "not JSON");
     const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("not a JSON object");
     auto text = [&](const char* key) -> std::optional<std::string> {
