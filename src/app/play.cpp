@@ -305,6 +305,7 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
         std::printf("%ld frames drawn, %.3f ms of CPU per frame on average, longest frame %.1f ms\n", drawnFrames,
                     drawCpu / drawnFrames, longestFrame);
     if (status == 0 && run && run->status) status = run->status(scene);
+    engine::LogRepeatCounts();  // the faults that were logged once and then only counted
     return status;
 }
 

@@ -12,7 +12,43 @@ std::function<void(std::string_view)>& CurrentSink() {
     static std::function<void(std::string_view)> sink;
     return sink;
 }
+std::map<std::string, long long, std::less<>>& CurrentCauses() {
+    static std::map<std::string, long long, std::less<>> causes;
+    return causes;
+}
 }  // namespace
+
+bool LogOnce(std::string_view cause, std::string_view line) {
+    {
+        std::lock_guard lock(SinkMutex());
+        auto& causes = CurrentCauses();
+        auto it = causes.find(cause);
+        if (it != causes.end()) {
+            ++it->second;
+            return false;
+        }
+        causes.emplace(std::string(cause), 1);
+    }
+    Log(line);
+    return true;
+}
+
+long long TimesCameUp(std::string_view cause) {
+    std::lock_guard lock(SinkMutex());
+    const auto& causes = CurrentCauses();
+    const auto it = causes.find(cause);
+    return it == causes.end() ? 0 : it->second;
+}
+
+void LogRepeatCounts() {
+    std::vector<std::string> lines;
+    {
+        std::lock_guard lock(SinkMutex());
+        for (const auto& [cause, times] : CurrentCauses())
+            if (times > 1) lines.push_back(cause + ": " + std::to_string(times) + " times in all this run");
+    }
+    for (const std::string& l : lines) Log(l);
+}
 
 std::string Printable(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -95,11 +131,14 @@ LogSink::LogSink(std::function<void(std::string_view)> sink) {
     std::lock_guard lock(SinkMutex());
     previous_ = std::move(CurrentSink());
     CurrentSink() = std::move(sink);
+    previousCauses_ = std::move(CurrentCauses());
+    CurrentCauses().clear();
 }
 
 LogSink::~LogSink() {
     std::lock_guard lock(SinkMutex());
     CurrentSink() = std::move(previous_);
+    CurrentCauses() = std::move(previousCauses_);
 }
 
 LogCapture::LogCapture()

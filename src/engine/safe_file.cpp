@@ -103,7 +103,9 @@ SafeFileWriter::~SafeFileWriter() { Abandon(); }
 void SafeFileWriter::Fail(const std::string& what, int err) { Fail(what, Reason(err)); }
 
 void SafeFileWriter::Fail(const std::string& what, const std::string& reason) {
-    if (error_.empty()) error_ = "Could not " + what + " " + target_.string() + ": " + reason;
+    if (!error_.empty()) return;
+    error_ = "Could not " + what + " " + target_.string() + ": " + reason;
+    cause_ = "Could not " + what + " files in " + target_.parent_path().string() + ": " + reason;
 }
 
 bool SafeFileWriter::Write(std::string_view bytes) {
@@ -182,7 +184,7 @@ bool WriteFileAtomically(const fs::path& file, std::string_view data, std::strin
     if (error)
         *error = out.Error();
     else
-        Log(out.Error());
+        LogOnce(out.Cause(), out.Error());
     return false;
 }
 

@@ -44,6 +44,9 @@ public:
     bool Ok() const { return error_.empty(); }
     // Why the write failed, e.g. "Could not write /x/prefs.json: No space left on device".
     const std::string& Error() const { return error_; }
+    // The failure without the file's name, e.g. "Could not write files in /x: No space left on
+    // device": what the files of one folder share when they fail for one reason.
+    const std::string& Cause() const { return cause_; }
     const std::filesystem::path& Target() const { return target_; }
 
 private:
@@ -56,11 +59,12 @@ private:
     int fd_ = -1;
     std::string buffer_;
     std::string error_;
+    std::string cause_;
     bool committed_ = false;
 };
 
 // Writes `data` as the whole new content of `file`. On failure: false, the old file untouched, and
-// the reason in `*error` if given, else in one log line.
+// the reason in `*error` if given, else in one log line (once a run for each folder and reason).
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view data, std::string* error = nullptr,
                          mode_t mode = SafeFileWriter::kShared);
 

@@ -244,6 +244,11 @@ void FirebaseManager::SendCustomAnalyticsEvent(const std::string& eventName) {
 }
 
 void FirebaseManager::OnMessageReceived(const IMessagingClient*, const PushMessage& message) {
+    if (++messagesReceived_ > kMessagesLogged) {
+        engine::LogOnce("Push messages not logged", "More than " + std::to_string(kMessagesLogged) +
+                                                        " push messages came in this run; the rest are counted, not logged");
+        return;
+    }
     Log("Received a new message");
     if (message.notification) {
         Log("title: " + engine::Quoted(message.notification->title));

@@ -140,6 +140,9 @@ private:
     std::optional<std::string> ReadDataFromFile(const std::string& fileName);
     std::string PathOf(const std::string& fileName) const;
 
+    // The push messages whose lines the log shows, in a run; the rest are counted.
+    static constexpr int kMessagesLogged = 20;
+    int messagesReceived_ = 0;
     int sceneLoadedSubscription_ = 0;
     int messageSubscription_ = 0;
     int tokenSubscription_ = 0;

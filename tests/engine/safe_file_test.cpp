@@ -99,6 +99,33 @@ TEST_F(SafeFileTest, AFolderInPlaceOfThePreferencesSaysSoOnce) {
     EXPECT_TRUE(fs::is_directory(dir / "prefs.json"));
 }
 
+// A fault that every write of a folder meets (its pictures/ is a file, the folder is read-only, a
+// save tried each turn) gives one line a run, then counts; the run's end says how often it came.
+TEST_F(SafeFileTest, WritesThatFailForOneReasonInOneFolderLogOnceThenCount) {
+    WriteText(dir / "pictures", "a file where the pictures' folder should be");
+    fs::create_directory(dir / "full");
+    struct Case {
+        fs::path folder;
+        int writes;
+    };
+    const Case cases[] = {{dir / "pictures", 219}, {dir / "full", 18}};
+    for (const Case& c : cases) {
+        FileSizeLimit full(c.folder == dir / "full" ? 4 : RLIM_INFINITY);
+        for (int i = 0; i < c.writes; ++i)
+            EXPECT_FALSE(WriteFileAtomically(c.folder / ("picture" + std::to_string(i % 3)), "more than four bytes"));
+    }
+    ASSERT_EQ(logs.Lines().size(), 2u) << ::testing::PrintToString(logs.Lines());
+    EXPECT_TRUE(logs.Contains("Could not create the folder of " + (dir / "pictures" / "picture0").string()));
+    EXPECT_TRUE(logs.Contains("Could not write " + (dir / "full" / "picture0").string()));
+    logs.Clear();
+    LogRepeatCounts();
+    ASSERT_EQ(logs.Lines().size(), 2u) << ::testing::PrintToString(logs.Lines());
+    EXPECT_TRUE(logs.Contains(dir.string() + "/pictures: Not a directory: 219 times in all this run") ||
+                logs.Contains(dir.string() + "/pictures: File exists: 219 times in all this run"))
+        << ::testing::PrintToString(logs.Lines());
+    EXPECT_TRUE(logs.Contains("/full: File too large: 18 times in all this run")) << ::testing::PrintToString(logs.Lines());
+}
+
 TEST_F(SafeFileTest, AStreamAppearsWholeAtCommitAndNotBefore) {
     WriteText(dir / "trace.txt", "old");
     std::string expected;
