@@ -17,6 +17,20 @@ bool AllAtHome(const State& s, int seat) {
     return s.occupied[seat].bits[0] == 0 && s.occupied[seat].bits[1] == 0;
 }
 
+int CellNoGameShares(const State& s) {
+    for (int a = 0; a < s.seats; ++a)
+        for (int b = a + 1; b < s.seats; ++b)
+            for (int i = 0; i < kPiecesPerSeat; ++i)
+                for (int j = 0; j < kPiecesPerSeat; ++j) {
+                    const int g = s.cell[a][i];
+                    if (g < 0 || g != s.cell[b][j] || s.board.safe.Has(g)) continue;
+                    const int ia = s.index[a][i], ib = s.index[b][j];
+                    if (ia == 0 || ib == 0 || ia == kDestination || ib == kDestination) continue;
+                    return g;
+                }
+    return -1;
+}
+
 bool AllAtDestination(const State& s, int seat) {
     for (int i : s.index[seat])
         if (i != kDestination) return false;

@@ -151,6 +151,10 @@ constexpr bool IsMovable(int index, int face) {
 
 bool AllAtHome(const State& s, int seat);
 bool AllAtDestination(const State& s, int seat);  // the seat has finished
+// A cell where pieces of two seats stand together though no game leaves them so, or -1. A walk that
+// ends on a cell that is not safe sends every other seat's piece there home; only a safe cell, a
+// piece just out of home on its start cell, and the destination share a cell.
+int CellNoGameShares(const State& s);
 
 // ---- The roll ----------------------------------------------------------------------------
 

@@ -130,6 +130,11 @@ std::optional<State> FromJson(const Json& j, std::string& why) {
     if (!ReadInts(field("safe"), "\"safe\"", -1, 0, kMaxCells - 1, values, why)) return std::nullopt;
     for (int g : values) s.board.safe.Add(g);
 
+    if (const int g = CellNoGameShares(s); g >= 0) {
+        why = "pieces of two seats share cell " + std::to_string(g) + ", which is not safe: no game leaves them so";
+        return std::nullopt;
+    }
+
     if (!ReadInts(field("winners"), "\"winners\"", -1, 0, seats - 1, values, why)) return std::nullopt;
     if (static_cast<int>(values.size()) > seats - 1) {
         why = "\"winners\" lists more seats than can finish";

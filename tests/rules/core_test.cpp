@@ -446,6 +446,55 @@ INSTANTIATE_TEST_SUITE_P(
                       BadStateCase{"ASafeCellOffTheBoard", "safe", {0, 200}, "200"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Two seats on one cell: only where no walk that ends there captures (a safe cell, a start cell a
+// piece has just left home onto, the destination) can a game leave them so.
+TEST(CoreJson, TwoSeatsOnOneCellReadBackOnlyWhereAGameCanLeaveThem) {
+    const rules::Board board = ShippedBoard(4);
+    // The path index of seat 2 that stands on the cell of seat 1's index `i`.
+    auto sameCell = [&](int i) {
+        for (int j = 0; j < rules::kPathLength; ++j)
+            if (board.path[2][j] == board.path[1][i]) return j;
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        int seat1, seat2;  // path indices of one piece each
+        bool read;
+        bool startUnsafe = false;  // seat 2's start cell is not safe on this board
+    };
+    int onSafe = -1, onOpen = -1;
+    for (int i = 1; i < 50 && (onSafe < 0 || onOpen < 0); ++i) {
+        if (sameCell(i) <= 0) continue;
+        (board.safe.Has(board.path[1][i]) ? onSafe : onOpen) = i;
+    }
+    int onStart2 = -1;  // seat 1's index on seat 2's start cell
+    for (int i = 1; i < 50; ++i)
+        if (board.path[1][i] == board.path[2][0]) onStart2 = i;
+    ASSERT_GE(onSafe, 0);
+    ASSERT_GE(onOpen, 0);
+    const Case cases[] = {
+        {"a cell that is not safe", onOpen, sameCell(onOpen), false},
+        {"a safe cell", onSafe, sameCell(onSafe), true},
+        {"seat 2 just out of home onto a start cell that is not safe", onStart2, 0, true, true},
+        {"seat 2 one step on from a start cell that is not safe", onStart2 + 1, 1, false, true},
+        {"apart", onOpen, sameCell(onOpen) + 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GE(c.seat1, 0);
+        rules::Board b = board;
+        if (c.startUnsafe) b.safe.Remove(board.path[2][0]);
+        State s = rules::NewGame(b, 4);
+        s.Place(1, 0, c.seat1);
+        s.Place(2, 0, c.seat2);
+        std::string why;
+        EXPECT_EQ(rules::FromJson(rules::ToJson(s), why).has_value(), c.read) << why;
+        if (!c.read) {
+            EXPECT_NE(why.find("pieces of two seats share cell"), std::string::npos) << why;
+        }
+    }
+}
+
 TEST(CoreJson, TextThatIsNoObjectIsRefused) {
     std::string why;
     EXPECT_FALSE(rules::FromJson(nlohmann::json::array(), why).has_value());
