@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,32 +70,43 @@ public:
     std::map<std::string, int> values;
 };
 
-// Preferences in a JSON file ({"key": int, ...}). An unreadable, malformed or oversized file gives
-// the defaults and one log line. Keys the game does not know, and values that are not integers, are
-// kept as they were when the file is rewritten. Writes go through the safe writer, private to the user.
+// Preferences in a JSON file ({"key": int, ...}). A malformed or oversized file gives the defaults
+// and one log line; an unreadable one too, and it is then left as it is for the whole run. Keys the
+// game does not know, and values that are not integers, are kept as they were written when the file
+// is rewritten, if they are small and shallow (others are dropped, with one log line), so that a
+// rewrite never takes more room than what was read and the game's own keys. Writes go through the
+// safe writer, private to the user.
 class FilePrefs : public IPrefs {
 public:
     // A preferences file larger than this is not a preferences file: it is ignored, not read.
     static constexpr std::uintmax_t kMaxBytes = 256 * 1024;
+    // The largest and deepest value of a key the game does not know that a rewrite keeps.
+    static constexpr std::size_t kMaxKeptValueBytes = 4096;
+    static constexpr int kMaxKeptValueDepth = 8;
     explicit FilePrefs(std::filesystem::path file);
     bool HasKey(const std::string& key) const override { return contents_.values.count(key) != 0; }
     int GetInt(const std::string& key, int fallback) const override;
     void SetInt(const std::string& key, int value) override;
     const std::filesystem::path& Path() const { return file_; }
 
-    // What a preferences file holds: the integers the game reads, and every other entry as it stood.
+    // What a preferences file holds: the integers the game reads, and every other entry's value as
+    // its JSON text stood in the file.
     struct Contents {
         std::map<std::string, int> values;
-        nlohmann::json others = nlohmann::json::object();
+        std::map<std::string, std::string> others;
+        int dropped = 0;  // entries too large or too deep to keep
     };
     // Reads a file's text into `out`; false, with the reason in `error`, when it is no preferences file.
     static bool Parse(std::string_view text, Contents& out, std::string& error);
-    // The file's text for `contents`.
-    static std::string Text(const Contents& contents);
+    // The file's text for `contents`: one entry a line, or all on one line when `compact`.
+    static std::string Text(const Contents& contents, bool compact = false);
 
 private:
     std::filesystem::path file_;
     Contents contents_;
+    std::uintmax_t readBytes_ = 0;     // the size of the file as read
+    std::set<std::string> ownKeys_;    // the keys this run has set
+    bool leaveFile_ = false;           // the file could not be read: it is not replaced this run
 };
 
 // The whole content of a regular file, or nothing when it is missing, unreadable or not a file.
@@ -108,6 +120,9 @@ public:
     virtual std::optional<std::string> Read(const std::string& name) const = 0;
     virtual bool Write(const std::string& name, const std::string& data) = 0;  // atomic replace
     virtual std::filesystem::path Folder() const = 0;
+    // False when another running copy of the game uses the same folder (and came first): then this
+    // copy leaves alone what only one may write, the saved game.
+    virtual bool SoleUser() const { return true; }
 };
 
 // Files in one folder, written through the safe writer and private to the user. Our temporary files
@@ -119,12 +134,22 @@ public:
     std::optional<std::string> Read(const std::string& name) const override;
     bool Write(const std::string& name, const std::string& data) override;
     std::filesystem::path Folder() const override { return folder_; }
+    // The first copy to ask holds a lock on "ludo.lock" in the folder for as long as its storage
+    // lives; the system lets it go when the copy ends, however it ends. A folder that cannot hold
+    // the lock file counts as this copy's own (nothing can be saved there anyway).
+    bool SoleUser() const override;
+    ~FolderStorage() override;
+    FolderStorage(const FolderStorage&) = delete;
+    FolderStorage& operator=(const FolderStorage&) = delete;
+    static constexpr const char* kLockFileName = "ludo.lock";
 
     // True for a plain file name of letters, digits, '.', '_' and '-' (no folders, not "." or "..").
     static bool IsSafeName(const std::string& name);
 
 private:
     std::filesystem::path folder_;
+    mutable int lockFd_ = -1;
+    mutable std::optional<bool> soleUser_;
 };
 
 // Where preferences and private data live: $LUDO_HOME/{config,data} when LUDO_HOME is set,

@@ -1,5 +1,10 @@
 #include "ui/game_save.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -14,15 +19,40 @@ namespace ludo {
 
 void GameSave::Awake() {
     storage_ = scene().devices().storage;
+    // Each reason has its log line; the menu's one note keeps the first, which matters most.
+    auto tell = [&](const std::string& line, const std::string& shown) {
+        engine::Log(line);
+        if (note && note->text.empty()) note->text = shown;
+    };
+    if (storage_ && !storage_->SoleUser()) {
+        savingOff_ = true;
+        tell("Ludo is already running with the data folder " + storage_->Folder().string() +
+                 "; this copy does not save its game",
+             "Ludo is already running: this copy does not save its game.");
+    }
     std::optional<std::string> text;
-    if (storage_) text = storage_->Read(SavedGame::kFileName);
+    if (storage_ && storage_->Exists(SavedGame::kFileName)) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(storage_->Folder() / SavedGame::kFileName, ec);
+        if (!ec && size > SavedGame::kMaxBytes) {
+            tell("Saved game ignored: it is " + std::to_string(size) + " bytes, more than a saved game ever takes",
+                 "The saved game could not be resumed: it is too large.");
+        } else if (!(text = storage_->Read(SavedGame::kFileName))) {
+            // Someone made it so: the file is theirs to mend, and stays as it is.
+            const std::filesystem::path file = storage_->Folder() / SavedGame::kFileName;
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            const std::string reason = fd < 0 ? std::strerror(errno) : "it could not be read";
+            if (fd >= 0) ::close(fd);
+            savingOff_ = true;
+            tell("Saved game " + file.string() + " cannot be read (" + reason +
+                     "); it is kept as it is, and this run does not save the game",
+                 "The saved game cannot be read: it is kept, and this game is not saved.");
+        }
+    }
     if (text) {
         std::string why;
         saved_ = SavedGame::FromText(*text, engine::kAppVersion, boardFor, why);
-        if (!saved_) {
-            engine::Log("Saved game ignored: " + why);
-            if (note) note->text = "The saved game could not be resumed: " + why + ".";
-        }
+        if (!saved_) tell("Saved game ignored: " + why, "The saved game could not be resumed: " + why + ".");
     }
     ShowResume();
 }
@@ -37,7 +67,7 @@ void GameSave::ShowResume() {
 }
 
 void GameSave::Write(const SavedGame& game) {
-    if (!storage_) return;
+    if (!storage_ || savingOff_) return;
     const std::string text = game.ToText(engine::kAppVersion);
     if (onWrite) onWrite(text);
     if (!storage_->Write(SavedGame::kFileName, text) && !writeFailed_) {
@@ -47,7 +77,7 @@ void GameSave::Write(const SavedGame& game) {
 }
 
 void GameSave::Remove() {
-    if (!storage_ || storage_->Folder().empty()) return;
+    if (!storage_ || savingOff_ || storage_->Folder().empty()) return;
     std::error_code ec;
     std::filesystem::remove(storage_->Folder() / SavedGame::kFileName, ec);
 }

@@ -2,8 +2,10 @@
 // Save and resume: the game in progress is written to "savedgame.json" in the private storage
 // folder each time a turn settles (a die is lit for the next roll) and once more when the game
 // ends with the window; Resume on the selection screen puts it back. Play discards the save and a
-// finished game removes it. A save that cannot be read is ignored with a short note on the menu
-// and one log line.
+// finished game removes it. A save that is no saved game is ignored with a short note on the menu
+// and one log line. Saving is off for the whole run, with a note, when the file cannot be read (it
+// is kept as it is) or when another copy of the game runs on the same data folder (its save is its
+// own): this copy then never writes nor removes the file.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +58,8 @@ public:
     const std::optional<SavedGame>& Saved() const { return saved_; }
     // The Easy bot's seed of the game in progress.
     std::uint64_t EasySeed() const { return easySeed_; }
+    // Whether this run writes the saved game.
+    bool Saving() const { return !savingOff_; }
 
 private:
     void Write(const SavedGame& game);
@@ -66,6 +70,7 @@ private:
     std::uint64_t easySeed_ = 0;
     bool playing_ = false;
     bool writeFailed_ = false;  // told once in the log
+    bool savingOff_ = false;
 };
 
 }  // namespace ludo

@@ -17,6 +17,8 @@ namespace ludo {
 struct SavedGame {
     static constexpr const char* kFileName = "savedgame.json";
     static constexpr int kFormat = 1;
+    // A saved game takes a few kilobytes; a larger file is no saved game and is not read.
+    static constexpr std::uintmax_t kMaxBytes = 64 * 1024;
 
     PlayerColor userColor = PlayerColor::Red;
     GameType gameType = GameType::Local;

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::FileSizeLimit;
+using test::ObeyFileModes;
 using test::ScopedEnv;
 using test::FilesTest;
 using test::WriteText;
@@ -86,6 +87,75 @@ TEST_F(FilesTest, AnOversizedPrefsFileIsIgnoredWithOneLogLine) {
     EXPECT_FALSE(prefs.HasKey("sound"));
     ASSERT_EQ(logs.Lines().size(), 1u);
     EXPECT_TRUE(logs.Contains("more than preferences ever take"));
+}
+
+// What the game does not know is kept only when small and shallow, as it was written, so that
+// changing a preference never writes more than was read and the game's own entries.
+TEST_F(FilesTest, ARewriteKeepsSmallUnknownValuesAsWrittenAndNeverGrowsTheFile) {
+    auto nested = [](int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); };
+    std::string manyEntries = "{";
+    for (int i = 0; i < 2000; ++i) manyEntries += "\"k" + std::to_string(i) + "\":[],";
+    manyEntries += "\"sound\":1}";
+    std::string numbers = "[1e5";
+    while (numbers.size() < 4000) numbers += ",1e5";
+    numbers += "]";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool read;              // the file is read (else the defaults hold)
+        const char* kept;       // a key whose value must come back as written, or ""
+        const char* dropped;    // a key that must be left out, or ""
+    };
+    const Case cases[] = {
+        {"nested 20,000 deep", R"({"sound":1,"x":)" + nested(20000) + "}", false, "", ""},
+        {"nested 100,000 deep", R"({"sound":1,"x":)" + nested(100000) + "}", false, "", ""},
+        {"nested as deep as kept", R"({"sound":1,"x":)" + nested(FilePrefs::kMaxKeptValueDepth) + "}", true, "x", ""},
+        {"nested deeper than kept", R"({"sound":1,"x":)" + nested(FilePrefs::kMaxKeptValueDepth + 1) + "}", true, "", "x"},
+        {"a long string", R"({"sound":1,"x":")" + std::string(FilePrefs::kMaxKeptValueBytes, 'a') + "\"}", true, "", "x"},
+        {"numbers written short", R"({"sound":1,"x":)" + numbers + "}", true, "x", ""},
+        {"many entries on one line", manyEntries, true, "k1999", ""},
+    };
+    const std::string ownLine = "  \"sound\": 0,\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.Clear();
+        WriteText(dir / "prefs.json", c.text);
+        FilePrefs prefs(dir / "prefs.json");
+        EXPECT_EQ(prefs.GetInt("sound", 7), c.read ? 1 : 7);
+        EXPECT_EQ(logs.Lines().size(), c.read && !*c.dropped ? 0u : 1u);
+        if (!c.read) {
+            EXPECT_TRUE(logs.Contains("nested deeper than 64 levels"));
+        }
+        prefs.SetInt("sound", 0);
+        const std::string written = ReadWholeFile(dir / "prefs.json").value_or("");
+        EXPECT_LE(written.size(), c.text.size() + ownLine.size() + 4);
+        const auto back = nlohmann::json::parse(written);
+        EXPECT_EQ(back.at("sound"), 0);
+        if (*c.kept) {
+            EXPECT_EQ(back.at(c.kept), nlohmann::json::parse(c.text).at(c.kept));
+        }
+        if (*c.dropped) {
+            EXPECT_FALSE(back.contains(c.dropped));
+        }
+    }
+}
+
+TEST_F(FilesTest, AnUnreadablePrefsFileIsLeftAsItIsAndTheDefaultsHoldForTheRun) {
+    const std::string text = R"({"sound": 0, "future_key": "kept"})";
+    WriteText(dir / "prefs.json", text);
+    fs::permissions(dir / "prefs.json", fs::perms::none);
+    {
+        ObeyFileModes asAUser;
+        FilePrefs prefs(dir / "prefs.json");
+        EXPECT_EQ(prefs.GetInt("sound", 1), 1);
+        prefs.SetInt("sound", 1);
+        prefs.SetInt("speed", 2);
+        EXPECT_EQ(prefs.GetInt("speed", 1), 2);  // the run goes on with what it set
+    }
+    ASSERT_EQ(logs.Lines().size(), 1u);
+    EXPECT_TRUE(logs.Contains("Permission denied")) << logs.Lines()[0];
+    fs::permissions(dir / "prefs.json", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadWholeFile(dir / "prefs.json"), text);
 }
 
 TEST_F(FilesTest, AnUnwritablePrefsFolderLogsAndKeepsTheValueForThisRun) {

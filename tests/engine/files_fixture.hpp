@@ -2,8 +2,11 @@
 // What the tests of files and folders share: a fresh folder per test, a size limit that fails
 // writes as a full disk would, and environment variables set for one test.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -64,6 +67,25 @@ public:
 private:
     rlimit saved_{};
     void (*previous_)(int) = nullptr;
+};
+
+// While it lives, this thread obeys file modes even when it runs as root (CI does): the powers to
+// read and write past a file's mode are set aside, and taken back at the end.
+class ObeyFileModes {
+public:
+    ObeyFileModes() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &header_, lowered);
+    }
+    ~ObeyFileModes() { ::syscall(SYS_capset, &header_, saved_); }
+    ObeyFileModes(const ObeyFileModes&) = delete;
+    ObeyFileModes& operator=(const ObeyFileModes&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
 };
 
 // Sets environment variables for one test and puts the old values back.

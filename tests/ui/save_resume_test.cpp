@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/files_fixture.hpp"
 #include "fresh_folder.hpp"
 #include "game_run.hpp"
 #include "board/game_board_setup.hpp"
@@ -134,6 +136,56 @@ TEST_F(SaveResume, ADamagedOrForeignSaveIsIgnoredWithANoteAndOneLogLine) {
         StartGame(run);  // Play still starts a game, and its save replaces the damaged one
         EXPECT_TRUE(run.game.extras.save->note->text.empty());
         EXPECT_TRUE(run.storage.Read(SavedGame::kFileName)->find("\"state\"") != std::string::npos);
+    }
+}
+
+// A save this run must leave alone (it cannot be read, or another copy of the game runs on the
+// folder) stays as it is through a whole game, and the menu says why once; one too large to be a
+// save is not read at all, and the next save replaces it.
+TEST_F(SaveResume, ASaveThisRunMustLeaveAloneStaysAsItIsAndTheMenuSaysWhy) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* note;  // on the menu, and in the log's one line
+        const char* log;
+        bool kept;
+    };
+    const std::string tooLarge = "{\"pad\": \"" + std::string(SavedGame::kMaxBytes, ' ') + "\"}";
+    const Case cases[] = {
+        {"unreadable", "{\"format\": 1}", "cannot be read", "cannot be read (Permission denied)", true},
+        {"another copy runs", "{\"format\": 1}", "Ludo is already running", "Ludo is already running", true},
+        {"too large", tooLarge, "too large", "more than a saved game ever takes", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = Folder(c.name), file = folder / SavedGame::kFileName;
+        engine::WriteFileAtomically(file, c.text);
+        std::optional<engine::test::ObeyFileModes> asAUser;
+        std::optional<engine::FolderStorage> firstCopy;
+        if (c.name == std::string("unreadable")) {
+            fs::permissions(file, fs::perms::none);
+            asAUser.emplace();
+        } else if (c.name == std::string("another copy runs")) {
+            firstCopy.emplace(folder);
+            ASSERT_TRUE(firstCopy->SoleUser());
+        }
+        engine::LogCapture log;
+        {
+            GameRun run(folder, 3);
+            const auto& note = run.game.extras.save->note->text;
+            EXPECT_NE(note.find(c.note), std::string::npos) << note;
+            int lines = 0;
+            for (const auto& line : log.Lines()) lines += line.find(c.log) != std::string::npos;
+            EXPECT_EQ(lines, 1) << ::testing::PrintToString(log.Lines());
+            StartGame(run);
+            run.PlayUntil([&] { return run.dev.random.draws >= 20; });
+            run.Click("HomeButton");
+            run.Click("PlayButton");
+            run.PlayUntil([&] { return run.dev.random.draws >= 30; });
+        }
+        asAUser.reset();
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(engine::ReadWholeFile(file) == c.text, c.kept);
     }
 }
 
