@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "engine/log.hpp"
+#include "engine/safe_database.hpp"
 
 namespace ludo {
 
@@ -74,6 +75,11 @@ DiceRecord::DiceRecord() = default;
 DiceRecord::~DiceRecord() { Close(); }
 
 void DiceRecord::Close() {
+    if (db_ && !inMemory_ && !waiting_.empty()) {
+        // The last chance for the rolls still waiting: wait longer for the other copy of the game.
+        sqlite3_busy_timeout(db_, kBusyWaitAtCloseMs);
+        Store();
+    }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -90,9 +96,24 @@ bool DiceRecord::Exec(const char* sql) {
     return rc == SQLITE_OK;
 }
 
+namespace {
+
+// A free name beside `file` for a damaged copy: NAME.damaged, then NAME.damaged-2, ...
+std::filesystem::path AsideName(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (int n = 1;; ++n) {
+        std::filesystem::path aside = file;
+        aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+        if (!std::filesystem::exists(std::filesystem::symlink_status(aside, ec))) return aside;
+    }
+}
+
+}  // namespace
+
 void DiceRecord::Open(const std::filesystem::path& file) {
     Close();
     game_ = 0;
+    waiting_.clear();
     if (!file.empty()) {
         // The storage folder is made with the first file written to it; the record may come first.
         std::error_code ec;
@@ -100,22 +121,45 @@ void DiceRecord::Open(const std::filesystem::path& file) {
             std::filesystem::create_directories(file.parent_path(), ec);
             std::filesystem::permissions(file.parent_path(), std::filesystem::perms::owner_all, ec);
         }
-        const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        // WAL with normal syncing: a roll's commit does not wait for the disk, and a crash loses at
-        // most the last rolls, never the file.
-        if (rc == SQLITE_OK && Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") && Exec(kSchema) &&
-            HasOnlineColumn()) {
-            inMemory_ = false;
-            // Private to the user, like every file of the storage folder (SQLite's side files follow it).
-            std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
-            return;
+        std::string why;
+        std::string damaged;  // the log line's start when a damaged file was moved aside
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int rc = engine::OpenDatabaseFile(file, &db_, why);
+            if (rc == SQLITE_OK) {
+                sqlite3_busy_timeout(db_, kBusyWaitMs);
+                // WAL with normal syncing: a roll's commit does not wait for the disk, and a crash loses
+                // at most the last rolls, never the file.
+                if (Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;") && Exec(kSchema) &&
+                    HasOnlineColumn()) {
+                    inMemory_ = false;
+                    if (!damaged.empty()) engine::Log(damaged + "; a new record is started");
+                    return;
+                }
+                rc = sqlite3_errcode(db_);
+                why = sqlite3_errmsg(db_);  // read before the handle goes
+                sqlite3_close(db_);
+                db_ = nullptr;
+            }
+            if (attempt > 0 || (rc != SQLITE_NOTADB && rc != SQLITE_CORRUPT)) break;
+            // Not a database, or a damaged one: kept for a look, with its log, and the record starts anew.
+            const std::filesystem::path aside = AsideName(file);
+            std::filesystem::rename(file, aside, ec);
+            if (ec) break;
+            for (const char* side : {"-wal", "-shm", "-journal"}) {
+                std::filesystem::path from = file, to = aside;
+                from += side, to += side;
+                std::filesystem::rename(from, to, ec);
+            }
+            damaged = "Dice record: " + file.string() + " was damaged (" + why + "); it is kept as " + aside.string();
         }
-        engine::Log("Dice record: cannot use " + file.string() + " (" + (db_ ? sqlite3_errmsg(db_) : "no memory") +
+        engine::Log("Dice record: cannot use " + file.string() + " (" + why +
                     "); this session's rolls are kept in memory only");
-        Close();
     }
     inMemory_ = true;
-    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !Exec(kSchema)) Close();
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK || !Exec(kSchema)) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
 }
 
 bool DiceRecord::HasOnlineColumn() {
@@ -125,6 +169,7 @@ bool DiceRecord::HasOnlineColumn() {
 
 void DiceRecord::BeginGame(int seats, bool online) {
     game_ = 0;
+    ++run_;
     ++version_;
     seats_ = seats;
     online_ = online;
@@ -133,6 +178,7 @@ void DiceRecord::BeginGame(int seats, bool online) {
 bool DiceRecord::ContinueGame(std::int64_t gameId, int seats) {
     seats_ = seats;
     game_ = 0;
+    ++run_;
     Statement q(db_, "SELECT seats FROM games WHERE id = ?");
     if (gameId > 0 && q.Bind(1, gameId).Step() == SQLITE_ROW && q.Column(0) == seats) {
         game_ = gameId;
@@ -143,39 +189,74 @@ bool DiceRecord::ContinueGame(std::int64_t gameId, int seats) {
 
 void DiceRecord::Record(int seat, int drawn, int shown) {
     if (!db_ || seat < 0 || seat > 3 || drawn < 1 || drawn > 6 || shown < 1 || shown > 6) return;
-    if (!Exec("BEGIN")) return;
-    bool ok = true;
-    std::int64_t game = game_;
-    if (game == 0) {
+    waiting_.push_back({run_, game_, seats_, seat, drawn, shown, online_});
+    ++version_;
+    Store();
+}
+
+bool DiceRecord::Store() {
+    if (waiting_.empty()) return true;
+    std::string why;
+    auto failed = [&] {
+        why = sqlite3_errmsg(db_);  // before the rollback, which has its own message
+        return false;
+    };
+    // The game rows made in this transaction, by session game.
+    std::vector<std::pair<std::uint64_t, std::int64_t>> made;
+    auto rowOf = [&](const WaitingRoll& r) -> std::int64_t {
+        if (r.game != 0) return r.game;
+        for (const auto& [run, id] : made)
+            if (run == r.run) return id;
         Statement add(db_, "INSERT INTO games(seats, online) VALUES(?, ?)");
-        ok = add.Bind(1, seats_).Bind(2, online_ ? 1 : 0).Step() == SQLITE_DONE;
-        game = sqlite3_last_insert_rowid(db_);
+        if (add.Bind(1, r.seats).Bind(2, r.online ? 1 : 0).Step() != SQLITE_DONE) return 0;
+        made.emplace_back(r.run, sqlite3_last_insert_rowid(db_));
+        return made.back().second;
+    };
+    bool ok = Exec("BEGIN IMMEDIATE") || failed();
+    for (size_t i = 0; ok && i < waiting_.size(); ++i) {
+        const WaitingRoll& r = waiting_[i];
+        const std::int64_t game = rowOf(r);
+        Statement d(db_,
+                    "INSERT INTO faces(game, seat, face, drawn) VALUES(?, ?, ?, 1) "
+                    "ON CONFLICT(game, seat, face) DO UPDATE SET drawn = drawn + 1");
+        Statement s(db_,
+                    "INSERT INTO faces(game, seat, face, shown) VALUES(?, ?, ?, 1) "
+                    "ON CONFLICT(game, seat, face) DO UPDATE SET shown = shown + 1");
+        ok = (game != 0 && d.Bind(1, game).Bind(2, r.seat).Bind(3, r.drawn).Step() == SQLITE_DONE &&
+              s.Bind(1, game).Bind(2, r.seat).Bind(3, r.shown).Step() == SQLITE_DONE) ||
+             failed();
     }
-    Statement d(db_,
-                "INSERT INTO faces(game, seat, face, drawn) VALUES(?, ?, ?, 1) "
-                "ON CONFLICT(game, seat, face) DO UPDATE SET drawn = drawn + 1");
-    ok = ok && d.Bind(1, game).Bind(2, seat).Bind(3, drawn).Step() == SQLITE_DONE;
-    Statement s(db_,
-                "INSERT INTO faces(game, seat, face, shown) VALUES(?, ?, ?, 1) "
-                "ON CONFLICT(game, seat, face) DO UPDATE SET shown = shown + 1");
-    ok = ok && s.Bind(1, game).Bind(2, seat).Bind(3, shown).Step() == SQLITE_DONE;
-    if (ok && Exec("COMMIT")) {
-        game_ = game;
-        ++version_;
-        return;
+    ok = ok && (Exec("COMMIT") || failed());
+    if (!ok) {
+        if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK");
+        engine::LogOnce("Dice record: a roll could not be stored (" + why + ")",
+                        "Dice record: a roll could not be stored (" + why +
+                            "); it is counted and kept until it can be");
+        return false;
     }
-    Exec("ROLLBACK");
-    static bool told = false;  // a full disk would otherwise log every roll
-    if (!told) engine::Log(std::string("Dice record: a roll could not be stored (") + sqlite3_errmsg(db_) + ")");
-    told = true;
+    for (const auto& [run, id] : made)
+        if (run == run_) game_ = id;
+    waiting_.clear();
+    return true;
+}
+
+void DiceRecord::Add(DiceCounts& counts, bool thisGameOnly, bool online) const {
+    for (const WaitingRoll& r : waiting_) {
+        if (thisGameOnly ? r.run != run_ : r.online != online) continue;
+        auto& seat = counts.seats[static_cast<size_t>(r.seat)];
+        ++seat.drawn[static_cast<size_t>(r.drawn - 1)];
+        ++seat.shown[static_cast<size_t>(r.shown - 1)];
+    }
 }
 
 DiceCounts DiceRecord::ThisGame() const {
     DiceCounts out;
-    if (game_ == 0) return out;
-    Statement q(db_, "SELECT seat, face, drawn, shown FROM faces WHERE game = ?");
-    q.Bind(1, game_);
-    Fill(q, out);
+    if (game_ != 0) {
+        Statement q(db_, "SELECT seat, face, drawn, shown FROM faces WHERE game = ?");
+        q.Bind(1, game_);
+        Fill(q, out);
+    }
+    Add(out, true);
     return out;
 }
 
@@ -186,6 +267,7 @@ DiceCounts DiceRecord::AllGames(bool online) const {
                 "WHERE games.online = ? GROUP BY seat, face");
     q.Bind(1, online ? 1 : 0);
     Fill(q, out);
+    Add(out, false, online);
     return out;
 }
 

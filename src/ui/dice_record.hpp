@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/scene.hpp"
 
@@ -44,8 +45,9 @@ public:
 
     // Opens the record in the storage folder, or in memory when the scene has no storage.
     void Awake() override;
-    // Opens `file` (created when missing); "" opens a record in memory. A file that cannot be opened
-    // or is no dice record is left untouched: the record then lives in memory, with one log line.
+    // Opens `file` (created when missing); "" opens a record in memory. A damaged file (no database)
+    // is moved aside, kept, and a new record started, with one log line. A file that cannot be opened
+    // (a link, a folder, no room) is left untouched: the record then lives in memory, with one log line.
     void Open(const std::filesystem::path& file);
 
     // A new game starts; its row is made with its first roll. Online games' dice are the server's,
@@ -58,7 +60,11 @@ public:
     std::int64_t CurrentGame() const { return game_; }
 
     // One roll of `seat`: the number drawn (1 to 6) and the face shown (1 to 6). Others are ignored.
+    // A roll that cannot be stored yet (another copy of the game holds the file, the disk is full) is
+    // kept, counted, and stored with a later roll or when the record closes.
     void Record(int seat, int drawn, int shown);
+    // Rolls counted but not yet stored.
+    std::size_t Waiting() const { return waiting_.size(); }
 
     DiceCounts ThisGame() const;
     // Every game of one kind: this machine's own dice, or online games'.
@@ -67,9 +73,23 @@ public:
     // Changes with every roll stored, so that an open panel knows when to read the counts again.
     unsigned long long Version() const { return version_; }
 
+    // How long a store waits for another copy of the game to finish its own, in milliseconds.
+    static constexpr int kBusyWaitMs = 200;
+    static constexpr int kBusyWaitAtCloseMs = 2000;
+
 private:
+    struct WaitingRoll {
+        std::uint64_t run;     // which game of this session (BeginGame / ContinueGame count them)
+        std::int64_t game;     // its row, or 0 when the row is still to be made
+        int seats, seat, drawn, shown;
+        bool online;
+    };
     bool Exec(const char* sql);
     bool HasOnlineColumn();  // adds it to a record from before online games
+    // Stores the waiting rolls in one transaction; false, with the reason logged once, when it cannot.
+    bool Store();
+    // The waiting rolls of this game (`thisGameOnly`), or of every game of one kind.
+    void Add(DiceCounts& counts, bool thisGameOnly, bool online = false) const;
     void Close();
 
     sqlite3* db_ = nullptr;
@@ -77,6 +97,8 @@ private:
     std::int64_t game_ = 0;
     int seats_ = 0;
     bool online_ = false;
+    std::uint64_t run_ = 0;
+    std::vector<WaitingRoll> waiting_;
     unsigned long long version_ = 0;
 };
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
+#include "engine/files_fixture.hpp"
 #include "fresh_folder.hpp"
 #include "game_scene_fixture.hpp"
 #include "ui/dice_record_panel.hpp"
@@ -111,21 +113,96 @@ TEST_F(DiceRecordFile, NumbersOutsideTheDieAndSeatsOutsideTheTableAreNotCounted)
     EXPECT_EQ(r.AllGames().AllDrawn(), FaceCounts{});
 }
 
-TEST_F(DiceRecordFile, ADamagedFileIsLeftAloneAndTheSessionCountsInMemory) {
-    const std::string junk = "this is not a database, just some bytes a crash or a user left here\n";
-    std::ofstream(File(), std::ios::binary) << junk;
-    engine::LogCapture log;
-    DiceRecord r;
-    r.Open(File());
-    EXPECT_TRUE(r.InMemory());
-    EXPECT_TRUE(log.Contains("Dice record: cannot use"));
-    r.BeginGame(2);
-    r.Record(0, 5, 5);
-    EXPECT_EQ(r.ThisGame().seats[0].drawn[4], 1);
-    std::ifstream in(File(), std::ios::binary);
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
     std::stringstream kept;
     kept << in.rdbuf();
-    EXPECT_EQ(kept.str(), junk);
+    return kept.str();
+}
+
+// A damaged file is kept aside and the record goes on in a new one; a link is never followed, and
+// its target is left as it was while the session counts in memory.
+TEST_F(DiceRecordFile, ADamagedFileIsKeptAsideAndALinkIsNeverFollowed) {
+    const std::string junk = "this is not a database, just some bytes a crash or a user left here\n";
+    struct Case {
+        const char* name;
+        bool link;  // dice_record.db is a link to the junk, else the junk itself
+    };
+    for (const Case c : {Case{"damaged", false}, Case{"link", true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path junkFile = c.link ? dir / "elsewhere.db" : File();
+        std::ofstream(junkFile, std::ios::binary) << junk;
+        if (c.link) fs::create_symlink(junkFile, File());
+        engine::LogCapture log;
+        {
+            DiceRecord r;
+            r.Open(File());
+            EXPECT_EQ(r.InMemory(), c.link);
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(c.link ? "is a link, and links are never followed" : "was damaged"))
+                << log.Lines()[0];
+            r.BeginGame(2);
+            r.Record(0, 5, 5);
+            EXPECT_EQ(r.ThisGame().seats[0].drawn[4], 1);
+        }
+        const fs::path kept = c.link ? junkFile : dir / "dice_record.db.damaged";
+        EXPECT_EQ(ReadAll(kept), junk);
+        if (!c.link) {
+            DiceRecord again;
+            again.Open(File());
+            EXPECT_EQ(again.AllGames().seats[0].drawn[4], 1);
+        }
+    }
+}
+
+// A roll that cannot be stored when it is rolled is counted all the same and stored later; the log
+// says why once, in SQLite's words for the fault, not for the rollback after it.
+TEST_F(DiceRecordFile, RollsThatCannotBeStoredYetAreKeptUntilTheyCanBe) {
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    for (const Case c : {Case{"another copy writes", "database is locked"}, Case{"full disk", "disk"}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        engine::LogCapture log;
+        {
+            DiceRecord r;
+            r.Open(File());
+            r.BeginGame(2);
+            r.Record(0, 1, 6);
+            {
+                sqlite3* other = nullptr;
+                std::optional<engine::test::FileSizeLimit> full;
+                if (c.reason == std::string("database is locked")) {
+                    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+                    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+                } else {
+                    // Room for a few bytes more than the log holds: the next roll's write stops short.
+                    fs::path wal = File();
+                    wal += "-wal";
+                    full.emplace(fs::file_size(wal) + 10);
+                }
+                for (int i = 0; i < 4; ++i) r.Record(1, 2, 2);
+                EXPECT_EQ(r.Waiting(), 4u);
+                EXPECT_EQ(r.ThisGame().seats[1].drawn[1], 4);
+                sqlite3_close(other);  // its transaction ends unfinished
+            }
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(c.reason)) << log.Lines()[0];
+            EXPECT_FALSE(log.Contains("rollback") || log.Contains("not an error")) << log.Lines()[0];
+            r.Record(1, 3, 3);
+            EXPECT_EQ(r.Waiting(), 0u);
+        }
+        DiceRecord again;
+        again.Open(File());
+        const DiceCounts all = again.AllGames();
+        EXPECT_EQ(all.seats[0].drawn, (FaceCounts{1, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(all.seats[1].drawn, (FaceCounts{0, 4, 1, 0, 0, 0}));
+    }
 }
 
 // The panel's verdict speaks first, in words, with the test small below it.

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/log.hpp"
+#include "engine/safe_database.hpp"
 
 namespace ludo {
 
@@ -41,7 +42,7 @@ bool Exec(sqlite3* db, const char* sql, std::string* why) {
 // database from other failures.
 sqlite3* OpenDatabase(const std::filesystem::path& file, int& code, std::string& why) {
     sqlite3* db = nullptr;
-    code = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    code = engine::OpenDatabaseFile(file, &db, why, SQLITE_OPEN_FULLMUTEX);
     if (code == SQLITE_OK) {
         sqlite3_busy_timeout(db, 2000);
         sqlite3_extended_result_codes(db, 0);
@@ -51,10 +52,8 @@ sqlite3* OpenDatabase(const std::filesystem::path& file, int& code, std::string&
             Exec(db, kSchema, &why))
             return db;
         code = sqlite3_errcode(db);
-    } else {
-        why = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+        sqlite3_close(db);
     }
-    sqlite3_close(db);
     return nullptr;
 }
 
