@@ -68,18 +68,31 @@ fuzz_seeds() {
   esac
 }
 
+# The longest input a target tries: its "// max_len: N" line, which covers the real inputs of its
+# reader (libFuzzer's own default, 4096 bytes, covers few).
+fuzz_max_len() {
+  sed -n 's|^// max_len: \([0-9][0-9]*\).*|\1|p' "fuzz/$1_fuzz.cpp" | head -1
+}
+
 # Runs target NAME over its seeds, then on new inputs for SECONDS or RUNS inputs in all, whichever
 # comes first. New inputs are kept in build/fuzz/corpus/NAME, a failing one in build/fuzz/findings/.
+# Lengths up to the target's max_len are tried from the start (-len_control=0), not grown slowly.
 run_fuzz() {
-  local name=$1 seconds=$2 runs=${3:--1} seeds=()
+  local name=$1 seconds=$2 runs=${3:--1} seeds=() max_len
   if [ ! -f "fuzz/${name}_fuzz.cpp" ]; then
     echo "ludo.sh: no fuzz target named $name (there are: $(fuzz_names | tr '\n' ' '))" >&2
+    return 2
+  fi
+  max_len=$(fuzz_max_len "$name")
+  if [ -z "$max_len" ]; then
+    echo "ludo.sh: fuzz/${name}_fuzz.cpp has no \"// max_len: N\" line" >&2
     return 2
   fi
   mapfile -t seeds < <(fuzz_seeds "$name")
   mkdir -p "build/fuzz/corpus/$name" build/fuzz/findings
   local log=build/fuzz/$name.log
   if ! "build/fuzz/${name}_fuzz" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+        -max_len="$max_len" -len_control=0 \
         -print_final_stats=1 -artifact_prefix="build/fuzz/findings/$name-" \
         "build/fuzz/corpus/$name" "${seeds[@]}" >"$log" 2>&1; then
     tail -40 "$log"

@@ -1,6 +1,7 @@
 // Kept pictures (the entries in the data folder's pictures/): any bytes as an entry, asked for at
 // the size its header claims and at another. A damaged entry is a miss, never a crash or a huge
 // allocation; the picture rasterised again is kept in its place and read back pixel for pixel.
+// max_len: 4194304 (a kept picture of a large window)
 #include <SDL.h>
 #include <unistd.h>
 

@@ -1,6 +1,7 @@
 // The promoted-games list, as the database root and the game's cache (zorvikgames.json) hold it:
 // any bytes as its text. A list that reads must write out and read back as the same list; a
 // refusal always says why.
+// max_len: 1048576 (the largest database answer read)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Push messages as the stream brings them: any bytes, cut into pieces anywhere. The events do not
 // depend on where the pieces were cut, none carries more data than the limit, a message is read
 // from all of its text, and one that is not read says why.
+// max_len: 1048576 (a megabyte of the stream, many messages long)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

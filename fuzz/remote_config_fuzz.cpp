@@ -1,5 +1,6 @@
 // Remote settings (remote_config.json, or the body of a fetch): any bytes as the flat JSON object of
 // key to value. A refusal always says why.
+// max_len: 1048576 (the largest settings answer read)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

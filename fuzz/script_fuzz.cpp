@@ -1,5 +1,6 @@
 // Scripts: any bytes as a script's text. A refusal names a line of the text and shows no control
 // byte; a script that parses has steps in line order.
+// max_len: 262144 (scripts, a few kilobytes each, with room to spare)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

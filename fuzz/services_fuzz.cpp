@@ -1,5 +1,6 @@
 // The services' settings file (services.json): any bytes as its text. Reading it never fails the
 // game: the settings hold what could be read, and each problem is named.
+// max_len: 262144 (the services file, a few hundred bytes, with room to spare)
 #include <unistd.h>
 
 #include <cstddef>

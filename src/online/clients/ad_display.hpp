@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "online/clients/ad_client.hpp"
 #include "online/clients/worker.hpp"
@@ -24,6 +25,10 @@ struct AdCreative {
     std::string body;
     std::string link;  // opened by a tap on the advertisement (http or https only)
 };
+
+// An ad server's answer read as a creative: a JSON object whose "headline" is a text that is not
+// empty ("body" and "link" are texts when present). Nothing for any other answer.
+std::optional<AdCreative> ParseAdCreative(std::string_view answer);
 
 enum class AdKind { Banner, Interstitial };
 

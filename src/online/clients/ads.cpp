@@ -86,16 +86,8 @@ private:
             message = "The ad request failed: " + a.Describe();
             return std::nullopt;
         }
-        const auto j = engine::ParseJson(a.body).value_or(nlohmann::json::value_t::discarded);
-        auto text = [&](const char* key) {
-            auto it = j.is_object() ? j.find(key) : j.end();
-            return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-        };
-        AdCreative c{text("headline"), text("body"), text("link")};
-        if (!j.is_object() || c.headline.empty()) {
-            message = "The advertisement's answer is not a creative";
-            return std::nullopt;
-        }
+        auto c = ParseAdCreative(a.body);
+        if (!c) message = "The advertisement's answer is not a creative";
         return c;
     }
 
@@ -146,6 +138,18 @@ private:
 };
 
 }  // namespace
+
+std::optional<AdCreative> ParseAdCreative(std::string_view answer) {
+    const auto j = engine::ParseJson(answer).value_or(nlohmann::json::value_t::discarded);
+    if (!j.is_object()) return std::nullopt;
+    auto text = [&](const char* key) {
+        auto it = j.find(key);
+        return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    AdCreative c{text("headline"), text("body"), text("link")};
+    if (c.headline.empty()) return std::nullopt;
+    return c;
+}
 
 std::unique_ptr<IAdNetworkClient> MakeLocalAds(const ServicesSettings&, const ClientContext& c) {
     return std::make_unique<DrawingAds>(c, std::make_unique<LocalCreatives>(c));
