@@ -85,6 +85,13 @@ std::optional<Url> Url::Parse(const std::string& text, std::string* why) {
         }
     }
     if (u.host.empty()) return fail("a URL without a host: " + text);
+    // Brackets hold an IPv6 address, and only there may a host have a ':' (or a bracket at all).
+    const bool bracketed = authority.front() == '[';
+    if (bracketed ? u.host.find(':') == std::string::npos ||
+                        !std::all_of(u.host.begin(), u.host.end(),
+                                     [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; })
+                  : u.host.find_first_of("[]") != std::string::npos)
+        return fail("a malformed host in " + text);
     if (hasPort) {
         if (portText.empty() || portText.size() > 5 ||
             !std::all_of(portText.begin(), portText.end(), [](unsigned char c) { return std::isdigit(c); }))
