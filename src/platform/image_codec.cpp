@@ -29,6 +29,15 @@ bool HeaderSize(std::string_view bytes, const char*& type, std::uint32_t& w, std
     static const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() >= 8 && std::memcmp(b, kPng, 8) == 0) {
         if (bytes.size() < 24 || std::memcmp(b + 12, "IHDR", 4) != 0) return Fail(why, "a broken PNG header");
+        // Every chunk whole, up to the end chunk: the PNG reader reads a chunk that runs past the
+        // end as if the bytes were there, and one such chunk kept it reading forever.
+        for (size_t i = 8;;) {
+            if (i + 12 > bytes.size()) return Fail(why, "a PNG cut short (no end chunk)");
+            const std::uint32_t length = Big32(b + i);
+            if (length > bytes.size() - i - 12) return Fail(why, "a PNG cut short (a chunk runs past the end)");
+            if (std::memcmp(b + i + 4, "IEND", 4) == 0) break;
+            i += 12 + length;
+        }
         type = "PNG";
         w = Big32(b + 16);
         h = Big32(b + 20);

@@ -117,5 +117,35 @@ TEST(ImageCodecTest, AnEncodedPictureDecodesToTheSamePixels) {
     EXPECT_EQ(back->rgba[3], 0);
 }
 
+// A PNG whose chunks do not all lie whole in the file is refused before the PNG reader sees it:
+// it reads a chunk that runs past the end as if the bytes were there, and such a chunk once kept
+// it reading forever.
+TEST(ImageCodecTest, APngCutShortIsRefusedBeforeItIsRead) {
+    const std::string whole = Png(2, 1, 3, 1, {0, 0}, std::string("\x0a\x14\x1e", 3), std::string("\x80", 1));
+    const size_t trns = whole.find("tRNS") - 4;
+    std::string longTransparency = whole;
+    longTransparency.replace(trns, 4, std::string("\x00\x00\xff\xfb", 4));  // 65,531 bytes, of some 40 there
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;  // "" when it decodes
+    };
+    const Case cases[] = {
+        {"whole", whole, ""},
+        {"a chunk longer than the file", longTransparency, "a PNG cut short (a chunk runs past the end)"},
+        {"no end chunk", whole.substr(0, whole.size() - 12), "a PNG cut short (no end chunk)"},
+        {"cut inside a chunk", whole.substr(0, whole.size() - 20), "a PNG cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        const auto image = ImageCodec().Decode(c.bytes, {}, &why);
+        EXPECT_EQ(image.has_value(), *c.why == 0) << why;
+        if (*c.why) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ludo::platform
