@@ -191,7 +191,7 @@ TEST_F(HttpImagesTest, AnythingButAPictureWithinTheLimitsGivesNothing) {
         {"not a picture", "/text.png", {200, "hello", "text/plain"}, "not a PNG or JPEG"},
         {"too many pixels", "/wide.png", {200, Png(2000, 4), "image/png"}, "larger than 1024 x 1024"},
         {"too many bytes", "/big.png", {200, std::string(100 * 1024, 'x'), "image/png"}, "larger than"},
-        {"broken PNG", "/broken.png", {200, Png(8, 8).substr(0, 40), "image/png"}, "not decoded"},
+        {"broken PNG", "/broken.png", {200, Png(8, 8).substr(0, 40), "image/png"}, "a PNG cut short"},
         {"dropped", "/drop.png", {200, Png(8, 8), "image/png", 0, true}, "Picture not fetched"},
     };
     for (const Case& c : cases) {
