@@ -1,6 +1,7 @@
 // A game server's or a game client's incoming message: any bytes. A client message that reads is
 // one of the protocol's types and writes out as a message that reads back the same; a refused one
 // says why with a reason word. A server message or an event that reads keeps within its bounds.
+// max_len: 8192 (twice the largest message a peer may send)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 // Random intentions against a room: every byte picks a peer and what it sends (or lets time pass).
 // Whatever comes, the room's state always reads back through the rules core as the state it
 // holds, every refusal has a reason and a sentence, and the room's log replays to the same room.
+// max_len: 65536 (thousands of intentions, more than a whole game)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

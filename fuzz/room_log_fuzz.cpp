@@ -1,6 +1,7 @@
 // An exported room log as `ludo verify` and the Check the dice button read it: any bytes. A
 // refusal says why; a log that reads writes out and reads back as the same text, and its check
 // ends with a verdict (a fault always named) on a board of plain paths.
+// max_len: 1048576 (a whole game's room log, with room to spare)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
