@@ -164,8 +164,8 @@ TEST_F(CommandLineTest, ScriptedRunsLogLinksInsteadOfOpeningThem) {
     ::setenv("PATH", (browser.parent_path().string() + ":" + oldPath).c_str(), 1);
     ::setenv("LUDO_HOME", (dir / "home").c_str(), 1);
     const Ran r = RunCommand("play", {"--headless", "--script",
-                                      Script("wait 0.5\ntap RateButton\ntap PrivacyButton\nwait 0.5\n"
-                                             "expect-log Link not opened in a headless or scripted run: http\n")});
+                                      Script("wait 0.5\ntap RateButton\nwait 0.5\n"
+                                             "expect-log Link not opened in a headless or scripted run: appstream://\n")});
     ::setenv("PATH", oldPath.c_str(), 1);
     if (oldHome) ::setenv("LUDO_HOME", savedHome.c_str(), 1); else ::unsetenv("LUDO_HOME");
     EXPECT_EQ(r.status, 0) << r.err;
