@@ -169,9 +169,10 @@ TEST_P(OutsideTextLogTest, IsLoggedPrintable) {
     run->Settle();
     run->messaging.Deliver(c.message);
     run->Settle();
-    EXPECT_TRUE(AllPrintable(log.Lines()));
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_TRUE(AllPrintable(lines));
     EXPECT_TRUE(log.Contains(std::string(c.line) + kShown)) << c.line;
-    EXPECT_FALSE(std::any_of(log.Lines().begin(), log.Lines().end(), [](const std::string& l) { return l.rfind("GAME OVER", 0) == 0; }));
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("GAME OVER", 0) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(
