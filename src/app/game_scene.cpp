@@ -6,6 +6,7 @@
 #include "app/commands.hpp"
 #include "app/services_scene.hpp"
 #include "app/desktop_controls.hpp"
+#include "app/how_to_play_scene.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "engine/build.hpp"
@@ -321,9 +322,11 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     Image(scene, "GameOverTitlePlate", &over, {0, 262}, {340, 72}, "title_ribbon.svg");
     Text(scene, "GameOverText", &over, {0, 264}, {320, 60}, "GAME OVER", 44, Hex(0xFFFFFF), true);
     // The headline sits on a plate of the panel's own colour, so the rays never run behind it.
-    look.panelPlates.push_back(&Image(scene, "GameOverHeadlinePlate", &over, {0, 192}, {330, 46}, "note.svg"));
-    ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 192}, {320, 40}, "", 28, kInkLight, true);
+    look.panelPlates.push_back(&Image(scene, "GameOverHeadlinePlate", &over, {0, 188}, {330, 56}, "note.svg"));
+    ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 198}, {320, 32}, "", 26, kInkLight, true);
     look.texts.push_back(ui.gameOverHeadline);
+    ui.gameOverKindWord = &Text(scene, "GameOverKindWord", &over, {0, 172}, {320, 20}, "", 15, kInkLight);
+    look.texts.push_back(ui.gameOverKindWord);
 
     // Rows of rank and colour on a white plate, so they read on every seat's tint; the user's row
     // says so. The seat left on the board has the last row, stacked right below the winners'; the
@@ -342,6 +345,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
         engine::UIImage& row = Image(scene, name, &rows, {0, 0}, {360, kRowHeight}, "winner_row.svg");
         SceneObject& medal = Rect(scene, "Medal", &row.gameObject(), {-148, 2}, {50, 50});
         Image(scene, "MedalImage", &medal, {0, 0}, {50, 50}, "winner_medal.svg");
+        Image(scene, "MedalRank", &medal, {0, 3}, {46, 46}, "rank_1.svg");
         engine::UIImage& plate = Image(scene, "Plate", &row.gameObject(), {30, 4}, {284, 44}, "note.svg");
         engine::UIText& text = Text(scene, "RankText", &plate.gameObject(), {-26, 0}, {200, 40}, "", 26, Hex(0x263238), true);
         engine::UIImage& you = Image(scene, "YouTag", &plate.gameObject(), {100, 0}, {70, 30}, "note.svg");
@@ -371,6 +375,15 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     again.onClick.push_back([&ui] { ui.OnClickPlayAgain(); });
     look.texts.push_back(&Text(scene, "GameOverHomeCaption", &over, {-80, -276}, {120, 22}, "Home", 16, kInkLight, true));
     look.texts.push_back(&Text(scene, "PlayAgainCaption", &over, {80, -276}, {140, 22}, "Play again", 16, kInkLight, true));
+    for (int r = 1; r <= 3; ++r) ui.medalSprites.push_back(Art("rank_" + std::to_string(r) + ".svg", {46, 46}));
+    ui.plainMedal = Art("seat_dot.svg", {50, 50});
+    // Paper in the seats' colours over the screen, for a user who wins; taps go through it.
+    SceneObject& confetti = scene.CreateObject("Confetti", &over);
+    for (int i = 0; i < 36; ++i)
+        Flat(scene, "Paper" + std::to_string(i), &confetti, {0, 500}, {i % 3 == 0 ? 10.0f : 7.0f, i % 3 == 0 ? 6.0f : 12.0f},
+             Color{1, 1, 1, 1});
+    confetti.SetActive(false);
+    ui.confetti = &confetti;
 
     // ---- Keyboard ----
     KeyboardPlay& keys = uiObj.AddComponent<KeyboardPlay>();
@@ -382,6 +395,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     out.extras = BuildGameExtras(scene, b, ui, look);
     out.services = BuildServices(scene, ui, audio);
     out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);
+    BuildHowToPlay(scene, ui, look, audio);
     out.desktop = BuildDesktopControls(scene, b, ui, look, keys, home);
     look.Apply(false);
     return out;

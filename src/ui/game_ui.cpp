@@ -225,6 +225,13 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
         lastPlaceRow->SetActive(left >= 0);
         if (left >= 0) FillResultRow(*lastPlaceRow, lastPlaceRowText, lastPlaceYouTag, left, seats);
     }
+    // A kind word beside the result, whatever the place; in pass-and-play, for everyone.
+    if (gameOverKindWord) {
+        std::string word = "Good game, everyone!";
+        if (UserAgainstBots())
+            word = userPlace == 1 ? "Well done!" : userPlace == seats ? "Better luck next time!" : userPlace == 2 ? "So close!" : "Well played!";
+        gameOverKindWord->text = word;
+    }
     // Seat 0 is the user's colour against the bots; in pass-and-play every seat is a person, so
     // the headline names the winner.
     if (gameOverHeadline) {
@@ -235,6 +242,30 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     }
     SetShown(gameOverScreenPanel, true);
     PlayGameOverTitleImageTween();
+    if (confetti) confetti->SetActive(false);
+    if (UserAgainstBots() && userPlace == 1) BurstConfetti();
+}
+
+void GameUI::BurstConfetti() {
+    confetti->SetActive(true);
+    engine::Tweens& tweens = scene().tweens();
+    const int n = confetti->ChildCount();
+    for (int i = 0; i < n; ++i) {
+        engine::SceneObject& piece = *confetti->Child(i);
+        // Spread by a fixed pattern, not the game's random source, which deals the dice.
+        const float spread = static_cast<float>((i * 37) % 100) / 100.0f;
+        const float drift = static_cast<float>((i * 53) % 100) / 100.0f - 0.5f;
+        const float x = -220 + 440 * spread;
+        piece.localPosition = {x, 440 + 60 * static_cast<float>(i % 5), 0};
+        piece.rotation = static_cast<float>((i * 71) % 360);
+        piece.SetActive(true);
+        if (auto* image = piece.GetComponent<engine::UIImage>()) image->color = (*currentColors)[i % 4];
+        const float seconds = 1.6f + 0.8f * static_cast<float>((i * 29) % 100) / 100.0f;
+        tweens.MoveLocal(piece, {x + 160 * drift, -470, 0}, seconds).SetEase(engine::Ease::InQuad);
+        tweens.RotateBy(piece, drift > 0 ? 540.0f : -540.0f, seconds).SetEase(engine::Ease::Linear).OnComplete([&piece] {
+            piece.SetActive(false);
+        });
+    }
 }
 
 void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat,
@@ -242,7 +273,15 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
     const int colourIndex = GameBoardSetupRef->pieceColorSpritesIndex[seat];
     const engine::Color colour = (*currentColors)[colourIndex];
     row.GetComponent<engine::UIImage>()->color = colour;
-    row.Child(0)->Child(0)->GetComponent<engine::UIImage>()->color = colour;
+    engine::SceneObject& medal = *row.Child(0);
+    medal.Child(0)->GetComponent<engine::UIImage>()->color = colour;
+    // Gold, silver and bronze for the first three places; the seat's plain dot further down.
+    if (medal.ChildCount() > 1 && !medalSprites.empty()) {
+        const bool medalled = place >= 1 && place <= static_cast<int>(medalSprites.size());
+        SetShown(medal.Child(1), medalled);
+        if (medalled) medal.Child(1)->GetComponent<engine::UIImage>()->sprite = medalSprites[static_cast<size_t>(place - 1)];
+        if (!plainMedal.Empty()) medal.Child(0)->GetComponent<engine::UIImage>()->sprite = plainMedal;
+    }
     if (rank) rank->text = Ordinal(place) + " " + kColorNames[colourIndex];
     if (you) SetShown(you, seat == 0 && UserAgainstBots());  // seat 0 is the user's
 }

@@ -43,6 +43,13 @@ public:
     std::vector<engine::UIText*> winnerRowTexts;         // row k: "1st Blue"
     std::vector<engine::SceneObject*> winnerRowYouTags;  // row k: shown on the user's row
     engine::UIText* gameOverHeadline = nullptr;          // the user's result: "You win!", "You finished 3rd"
+    engine::UIText* gameOverKindWord = nullptr;          // a word beside the result: "Well played!"
+    // The medals of places 1 to 3 (gold, silver, bronze), drawn over a row's tinted disc (its first
+    // child's second child), which then shows as the seat's plain dot, alone further down.
+    std::vector<engine::Sprite> medalSprites;
+    engine::Sprite plainMedal;
+    // A short burst of paper over the screen when the user wins: its pieces fall from the top.
+    engine::SceneObject* confetti = nullptr;
     // Below the winners: the seat left on the board, "4th Red", marked when it is the user's; a row
     // like theirs, with its medal as its first child's first child.
     engine::SceneObject* lastPlaceRow = nullptr;
@@ -99,6 +106,7 @@ private:
     void FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat, int place);
     // Whether seat 0 is the one person playing, against the bots; in Local games every seat is one.
     bool UserAgainstBots() const { return selectedGameType == GameType::WithBot; }
+    void BurstConfetti();
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;

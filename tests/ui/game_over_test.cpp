@@ -11,6 +11,11 @@ class GameOverTest : public GameSceneFixture {
 protected:
     std::string RowText(int k) { return ui.winnerRowTexts[static_cast<size_t>(k)]->text; }
     bool YouOn(int k) { return ui.winnerRowYouTags[static_cast<size_t>(k)]->ActiveInHierarchy(); }
+    // The medal a row shows over its seat's disc, or "" for none.
+    static std::string MedalOf(engine::SceneObject& row) {
+        engine::SceneObject* medal = row.Child(0)->Child(1);
+        return medal->ActiveSelf() ? medal->GetComponent<engine::UIImage>()->sprite.image.str() : "";
+    }
 };
 
 struct ResultCase {
@@ -23,6 +28,7 @@ struct ResultCase {
     std::string digits;
     std::string lastRow;  // the seat left on the board
     bool lastIsYou;
+    std::string kindWord;
 };
 
 TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGivesTheResult) {
@@ -30,15 +36,15 @@ TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGives
     // Against the bots seat 0 is the user; in pass-and-play every seat is a person: the headline
     // names the winner and no row is the user's.
     const ResultCase cases[] = {
-        {"ModeBot", "PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0", "2nd Yellow", false},
-        {"ModeBot", "PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1", "2nd Blue", true},
-        {"ModeBot", "PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210", "4th Red", false},
-        {"ModeBot", "PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312", "4th Blue", true},
-        {"ModeBot", "PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02", "3rd Green", false},
-        {"ModeBot", "PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "You finished 3rd", "21", "3rd Blue", true},
-        {"ModeLocal", "PlayersTwo", {0}, {"1st Blue"}, -1, "Blue wins!", "0", "2nd Yellow", false},
-        {"ModeLocal", "PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, -1, "Yellow wins!", "210", "4th Red", false},
-        {"ModeLocal", "PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "Yellow wins!", "21", "3rd Blue", false},
+        {"ModeBot", "PlayersTwo", {0}, {"1st Blue"}, 0, "You win!", "0", "2nd Yellow", false, "Well done!"},
+        {"ModeBot", "PlayersTwo", {1}, {"1st Yellow"}, -1, "You finished 2nd", "1", "2nd Blue", true, "Better luck next time!"},
+        {"ModeBot", "PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, 2, "You finished 3rd", "210", "4th Red", false, "Well played!"},
+        {"ModeBot", "PlayersFour", {3, 1, 2}, {"1st Red", "2nd Green", "3rd Yellow"}, -1, "You finished 4th", "312", "4th Blue", true, "Better luck next time!"},
+        {"ModeBot", "PlayersThree", {0, 2}, {"1st Blue", "2nd Yellow"}, 0, "You win!", "02", "3rd Green", false, "Well done!"},
+        {"ModeBot", "PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "You finished 3rd", "21", "3rd Blue", true, "Better luck next time!"},
+        {"ModeLocal", "PlayersTwo", {0}, {"1st Blue"}, -1, "Blue wins!", "0", "2nd Yellow", false, "Good game, everyone!"},
+        {"ModeLocal", "PlayersFour", {2, 1, 0}, {"1st Yellow", "2nd Green", "3rd Blue"}, -1, "Yellow wins!", "210", "4th Red", false, "Good game, everyone!"},
+        {"ModeLocal", "PlayersThree", {2, 1}, {"1st Yellow", "2nd Green"}, -1, "Yellow wins!", "21", "3rd Blue", false, "Good game, everyone!"},
     };
     Tap("ColorBlue");
     for (const ResultCase& c : cases) {
@@ -61,6 +67,13 @@ TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGives
         EXPECT_EQ(ui.lastPlaceYouTag->ActiveInHierarchy(), c.lastIsYou);
         EXPECT_EQ(ui.gameOverHeadline->text, c.headline);
         EXPECT_EQ(ui.winnerListText->text, c.digits);  // the seats' digits stay
+        EXPECT_EQ(ui.gameOverKindWord->text, c.kindWord);
+        // Gold, silver and bronze by place; the fourth place has none.
+        for (int k = 0; k < static_cast<int>(c.rows.size()); ++k)
+            EXPECT_EQ(MedalOf(*ui.winnerListArray[static_cast<size_t>(k)]), "art/rank_" + std::to_string(k + 1) + ".svg");
+        EXPECT_EQ(MedalOf(*ui.lastPlaceRow), c.lastRow[0] == '4' ? "" : "art/rank_" + c.lastRow.substr(0, 1) + ".svg");
+        // Paper flies only for a user who won.
+        EXPECT_EQ(Shown("Confetti"), c.headline == "You win!");
         Tap("GameOverHomeButton");
     }
 }

@@ -150,6 +150,14 @@ TEST_P(ScreenLayout, NoTwoShownControlsOfAScreenOverlap) {
     game.services.firebase->updatePanel->SetActive(false);
     Show(game.services.firebase->gamePromoPanel);
     ExpectApart("other games");
+    game.services.firebase->gamePromoPanel->SetActive(false);
+
+    // The panels of the selection screen, and the question of the first start.
+    for (const char* panel : {"PrivacyPanel", "HowToPlayPanel", "ConsentQuestion"}) {
+        Show(scene->Find(panel));
+        ExpectApart(panel);
+        scene->Find(panel)->SetActive(false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ThemesAndSizes, ScreenLayout,
