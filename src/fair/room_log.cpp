@@ -13,28 +13,6 @@ using Json = nlohmann::json;
 constexpr const char* kFormat = "ludo room log";
 constexpr int kVersion = 1;
 
-// The deepest nesting of lists and objects in `text`, not counting brackets inside strings; stops
-// counting past `limit`. Checked before parsing, which would recurse that deep.
-int NestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}')
-            --depth;
-    }
-    return deepest;
-}
-
 // Kinds and room codes from the log end up in messages and on screen: short, and only letters,
 // digits and underscores (no mark-up, no control characters).
 bool ShortName(const Json& j, size_t most) {
@@ -171,7 +149,7 @@ std::optional<RoomLog> ReadRoomLog(std::string_view text, std::string& why) {
         why = "the log is larger than " + std::to_string(kMaxRoomLogBytes >> 20) + " MB";
         return std::nullopt;
     }
-    if (NestingDepth(text, kMaxRoomLogDepth) > kMaxRoomLogDepth) {
+    if (engine::JsonNestingBeyond(text, kMaxRoomLogDepth) != std::string_view::npos) {
         why = "the log is nested deeper than " + std::to_string(kMaxRoomLogDepth) + " levels";
         return std::nullopt;
     }

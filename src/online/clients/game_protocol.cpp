@@ -10,32 +10,13 @@ namespace ludo::online {
 
 namespace {
 
-// The deepest nesting of objects and arrays in a JSON text (strings skipped), counted before the
-// text is parsed so that a deep text costs nothing.
-int Depth(std::string_view text) {
-    int depth = 0, most = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '{' || c == '[') most = std::max(most, ++depth);
-        else if (c == '}' || c == ']') --depth;
-    }
-    return most;
-}
-
 std::optional<nlohmann::json> ReadObject(std::string_view text, std::string& reason, std::string& why) {
     if (text.size() > kMaxMessageBytes) {
         reason = "too_large";
         why = "The message is longer than " + std::to_string(kMaxMessageBytes) + " bytes.";
         return std::nullopt;
     }
-    if (Depth(text) > kMaxMessageDepth) {
+    if (engine::JsonNestingBeyond(text, kMaxMessageDepth) != std::string_view::npos) {
         reason = "too_large";
         why = "The message is nested deeper than " + std::to_string(kMaxMessageDepth) + " levels.";
         return std::nullopt;
@@ -375,7 +356,7 @@ std::optional<ServerMessage> ReadServerMessage(std::string_view text, std::strin
         why = "a server message over 1 MB";
         return std::nullopt;
     }
-    if (Depth(text) > 2 * kMaxMessageDepth) {
+    if (engine::JsonNestingBeyond(text, 2 * kMaxMessageDepth) != std::string_view::npos) {
         why = "a server message nested too deep";
         return std::nullopt;
     }
