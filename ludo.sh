@@ -15,7 +15,7 @@ packages=(build-essential cmake ninja-build pkg-config
           nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates libsqlite3-dev libboost1.81-dev)
 # Only testing, packaging and fuzzing need these; playing does not.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils appstream file lintian man-db
-               xvfb)
+               xvfb python3 time)
 # Fuzzing (the fuzz preset): clang with libFuzzer and the sanitizer runtimes.
 test_packages+=(clang libclang-rt-14-dev)
 

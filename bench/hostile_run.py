@@ -87,7 +87,7 @@ try:
         text = b"".join(raw for _, raw in lines)
         rss = re.search(rb"Maximum resident set size \(kbytes\): (\d+)", text)
         longest = re.search(r"longest frame ([\d.]+) ms", out)
-        frames = re.search(r"(\d+) frames drawn", out)
+        frames = re.search(r"(\d+) frames, longest", out)
         if took >= limit:
             print("run %d: ended after %.0f s of wall time" % (run + 1, limit))
         print("run %d: max RSS %s MB, longest frame %s ms, %s frames, %.1f s wall, exit %d" % (

@@ -106,7 +106,9 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
 // no drawing's time to finish in, so the frame waits for it a little.
 class FrontendHost : public ScriptHost {
 public:
-    FrontendHost(platform::Frontend& f, std::function<void()> draw) : f_(f), draw_(std::move(draw)) {}
+    // `frameEnded` runs at the end of every frame, drawn or tracked.
+    FrontendHost(platform::Frontend& f, std::function<void()> draw, std::function<void()> frameEnded)
+        : f_(f), draw_(std::move(draw)), frameEnded_(std::move(frameEnded)) {}
     bool ShowFrame(engine::Scene& scene) override {
         const bool open = f_.PumpEvents(scene);
         if (f_.Headless()) {
@@ -114,10 +116,12 @@ public:
             while (clients::Worker::Unfinished() > 0 && Clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             f_.Track(scene);
+            frameEnded_();
             return open;
         }
         draw_();
         f_.Present();
+        frameEnded_();
         return open;
     }
     bool SaveScreenshot(engine::Scene&, const std::filesystem::path& file, std::string& error) override {
@@ -128,6 +132,7 @@ public:
 private:
     platform::Frontend& f_;
     std::function<void()> draw_;
+    std::function<void()> frameEnded_;
 };
 
 int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
@@ -238,15 +243,22 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     const double built = MillisecondsSince(kProgramStart);
 
     // Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time and
-    // keeps the longest wall time between two drawn frames (a frame that waited on anything).
+    // keeps the longest frame after the first: a script's from the end of one frame to the end of
+    // the next, a played one's from its step to its drawing.
     long drawnFrames = 0;
     double drawCpu = 0;
     double longestFrame = 0;
-    Clock::time_point lastDrawn;
-    auto draw = [&] {
+    long endedFrames = 0;
+    Clock::time_point lastEnded;
+    auto frameEnded = [&] {
         const auto now = Clock::now();
-        if (drawnFrames > 0) longestFrame = std::max(longestFrame, std::chrono::duration<double, std::milli>(now - lastDrawn).count());
-        lastDrawn = now;
+        if (endedFrames++ > 0) {
+            const double took = std::chrono::duration<double, std::milli>(now - lastEnded).count();
+            longestFrame = std::max(longestFrame, took);
+        }
+        lastEnded = now;
+    };
+    auto draw = [&] {
         const double cpu = ThreadCpuMilliseconds();
         frontend->Draw(scene);
         drawCpu += ThreadCpuMilliseconds() - cpu;
@@ -259,7 +271,7 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
 
     int status = 0;
     if (script) {
-        FrontendHost host(*frontend, draw);
+        FrontendHost host(*frontend, draw, frameEnded);
         ScriptRunner runner(scene, host, *scriptLog, &random, options.shots);
         if (auto failure = runner.Run(*script)) {
             std::fprintf(stderr, "%s\n", failure->Text().c_str());
@@ -291,9 +303,12 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
             const double dt = std::clamp(since, 0.0, longestStep);
             longestStep = kLongestStall;
             last = now;
+            lastEnded = Clock::now();
+            endedFrames = std::max(endedFrames, 1L);
             scene.Step(dt);
             if (scene.QuitRequested()) break;
             draw();
+            frameEnded();
             // Timing headless is about the first frame; there is nobody to play.
             if (options.timing && frontend->Headless()) break;
             frontend->Present();
@@ -301,9 +316,9 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     }
     if (keepsWindow)
         if (auto state = frontend->CurrentWindowState()) platform::SaveWindowState(prefs, *state);
-    if (options.timing && drawnFrames > 0)
-        std::printf("%ld frames drawn, %.3f ms of CPU per frame on average, longest frame %.1f ms\n", drawnFrames,
-                    drawCpu / drawnFrames, longestFrame);
+    if (options.timing && (drawnFrames > 0 || endedFrames > 0))
+        std::printf("%ld frames drawn, %.3f ms of CPU per frame on average, %ld frames, longest frame %.1f ms\n",
+                    drawnFrames, drawnFrames > 0 ? drawCpu / drawnFrames : 0.0, endedFrames, longestFrame);
     if (status == 0 && run && run->status) status = run->status(scene);
     engine::LogRepeatCounts();  // the faults that were logged once and then only counted
     return status;
