@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the game headless against bench/hostile_server.py and reports what the answer cost it.
 
-    bench/hostile_run.py LUDO SCENARIO [--wait SECONDS] [--runs N] [--tap NAME] [--home DIR] [--limit SECONDS]
+    bench/hostile_run.py LUDO SCENARIO [--wait SECONDS] [--runs N] [--tap NAME] [--home DIR] [--limit SECONDS] [--window]
 
 LUDO is the game's program. The game plays a script of `wait SECONDS` (game time; the frames run
 as fast as they can) in a fresh LUDO_HOME (or DIR), under /usr/bin/time -v, N times in the same
@@ -11,7 +11,9 @@ home's picture cache, so that the runs measured do not rasterise the art of a fi
 longest frame (from --timing), the wall time, the requests the server saw per path, the log lines
 that name a limit or a refusal (with the second they came), and whether the log held a byte that
 a terminal would act on. A run still going after --limit seconds of wall time (default 300) is
-ended, and says so.
+ended, and says so. With --window the game runs in a window (on the display of the environment,
+an Xvfb one from xvfb-run for instance) and draws every frame, so that the longest frame includes
+the drawing; headless, frames that no screenshot needs are stepped but not drawn.
 """
 import os
 import re
@@ -30,6 +32,7 @@ wait = float(option("--wait", "20"))
 runs = int(option("--runs", "1"))
 limit = float(option("--limit", "300"))
 tap = option("--tap", "")
+front = [] if "--window" in sys.argv else ["--headless"]
 home = option("--home", "") or tempfile.mkdtemp(prefix="ludo-hostile-")
 
 server = subprocess.Popen([sys.executable, os.path.join(here, "hostile_server.py"), scenario],
@@ -49,7 +52,7 @@ try:
     warm = os.path.join(home, "warm.ludo")
     with open(warm, "w") as f:
         f.write("wait 1\nquit\n")
-    subprocess.run([ludo, "--headless", "--script", warm], env=dict(os.environ, LUDO_HOME=home),
+    subprocess.run([ludo] + front + ["--script", warm], env=dict(os.environ, LUDO_HOME=home),
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for run in range(runs):
         script = os.path.join(home, "run.ludo")
@@ -59,7 +62,7 @@ try:
             f.write("wait %g\nquit\n" % wait)
         before = dict(requests)
         start = time.monotonic()
-        game = subprocess.Popen(["/usr/bin/time", "-v", ludo, "--headless", "--timing", "--script", script,
+        game = subprocess.Popen(["/usr/bin/time", "-v", ludo] + front + ["--timing", "--script", script,
                                  "--remote-config-url", base + "/config", "--database-url", base + "/db",
                                  "--messages-url", base + "/messages", "--ads-url", base + "/ads"],
                                 env=dict(os.environ, LUDO_HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
