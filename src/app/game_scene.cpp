@@ -335,6 +335,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
         SceneObject* row;
         engine::UIText* text;
         SceneObject* you;
+        engine::UIText* seat;
     };
     constexpr float kRowHeight = 64, kRowGap = 4;
     SceneObject& rows = Rect(scene, "ResultRows", &over, {0, 0}, {360, 330});
@@ -347,17 +348,22 @@ GameSceneObjects BuildGameScene(Scene& scene) {
         Image(scene, "MedalImage", &medal, {0, 0}, {50, 50}, "winner_medal.svg");
         Image(scene, "MedalRank", &medal, {0, 3}, {46, 46}, "rank_1.svg");
         engine::UIImage& plate = Image(scene, "Plate", &row.gameObject(), {30, 4}, {284, 44}, "note.svg");
-        engine::UIText& text = Text(scene, "RankText", &plate.gameObject(), {-26, 0}, {200, 40}, "", 26, Hex(0x263238), true);
+        engine::UIText& text = Text(scene, "RankText", &plate.gameObject(), {-18, 0}, {156, 40}, "", 24, Hex(0x263238), true);
+        // The seat's number, as the digits under the rows give it.
+        engine::UIImage& chip = Image(scene, "SeatChip", &plate.gameObject(), {-119, 0}, {42, 22}, "note.svg");
+        chip.color = Hex(0xDDE3E7);
+        engine::UIText& seat = Text(scene, "SeatNumber", &chip.gameObject(), {0, 1}, {40, 18}, "", 11, Hex(0x37474F), true);
         engine::UIImage& you = Image(scene, "YouTag", &plate.gameObject(), {100, 0}, {70, 30}, "note.svg");
         you.color = Hex(0x263238);
         Text(scene, "YouText", &you.gameObject(), {0, 1}, {66, 26}, "YOU", 16, Hex(0xFFFFFF), true);
         you.gameObject().SetActive(false);
-        return ResultRow{&row.gameObject(), &text, &you.gameObject()};
+        return ResultRow{&row.gameObject(), &text, &you.gameObject(), &seat};
     };
     for (int k = 0; k < 3; ++k) {
         const ResultRow r = resultRow("WinnerRow" + std::to_string(k + 1));
         ui.winnerRowTexts.push_back(r.text);
         ui.winnerRowYouTags.push_back(r.you);
+        ui.winnerRowSeatNumbers.push_back(r.seat);
         ui.winnerListArray.push_back(r.row);
     }
     const ResultRow last = resultRow("LastPlaceRow");
@@ -365,8 +371,9 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     ui.lastPlaceRow = last.row;
     ui.lastPlaceRowText = last.text;
     ui.lastPlaceYouTag = last.you;
+    ui.lastPlaceSeatNumber = last.seat;
     Rect(scene, "ResultRowsGap", &rows, {0, 0}, {360, 8});
-    look.texts.push_back(&Text(scene, "WinnerListCaption", &rows, {0, 0}, {360, 20}, "SEATS IN FINISHING ORDER", 12, kInkLight, true));
+    look.texts.push_back(&Text(scene, "WinnerListCaption", &rows, {0, 0}, {360, 20}, "WINNERS' SEATS, IN ORDER", 12, kInkLight, true));
     ui.winnerListText = &Text(scene, "WinnerListText", &rows, {0, 0}, {360, 26}, "", 20, kInkLight, true);
     look.texts.push_back(ui.winnerListText);
     engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {-80, -220}, 84, "home_button.svg", audio);

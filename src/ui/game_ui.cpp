@@ -215,7 +215,8 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
         engine::SceneObject* row = winnerListArray[k];
         row->SetActive(true);
         FillResultRow(*row, k < winnerRowTexts.size() ? winnerRowTexts[k] : nullptr,
-                      k < winnerRowYouTags.size() ? winnerRowYouTags[k] : nullptr, s, static_cast<int>(k) + 1);
+                      k < winnerRowYouTags.size() ? winnerRowYouTags[k] : nullptr,
+                      k < winnerRowSeatNumbers.size() ? winnerRowSeatNumbers[k] : nullptr, s, static_cast<int>(k) + 1);
         if (s == 0) userPlace = static_cast<int>(k) + 1;
     }
     winnerListText->text = text;
@@ -223,7 +224,7 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     const int left = SeatLeftOn(winnerList, seats);
     if (lastPlaceRow) {
         lastPlaceRow->SetActive(left >= 0);
-        if (left >= 0) FillResultRow(*lastPlaceRow, lastPlaceRowText, lastPlaceYouTag, left, seats);
+        if (left >= 0) FillResultRow(*lastPlaceRow, lastPlaceRowText, lastPlaceYouTag, lastPlaceSeatNumber, left, seats);
     }
     // A kind word beside the result, whatever the place; in pass-and-play, for everyone.
     if (gameOverKindWord) {
@@ -268,8 +269,8 @@ void GameUI::BurstConfetti() {
     }
 }
 
-void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat,
-                           int place) {
+void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you,
+                           engine::UIText* seatNumber, int seat, int place) {
     const int colourIndex = GameBoardSetupRef->pieceColorSpritesIndex[seat];
     const engine::Color colour = (*currentColors)[colourIndex];
     row.GetComponent<engine::UIImage>()->color = colour;
@@ -283,6 +284,7 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
         if (!plainMedal.Empty()) medal.Child(0)->GetComponent<engine::UIImage>()->sprite = plainMedal;
     }
     if (rank) rank->text = Ordinal(place) + " " + kColorNames[colourIndex];
+    if (seatNumber) seatNumber->text = "seat " + std::to_string(seat);
     if (you) SetShown(you, seat == 0 && UserAgainstBots());  // seat 0 is the user's
 }
 

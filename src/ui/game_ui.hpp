@@ -42,6 +42,8 @@ public:
     engine::UIText* winnerListText = nullptr;
     std::vector<engine::UIText*> winnerRowTexts;         // row k: "1st Blue"
     std::vector<engine::SceneObject*> winnerRowYouTags;  // row k: shown on the user's row
+    // Row k: the seat's number, "seat 2", so the winners' digits under the rows read off them.
+    std::vector<engine::UIText*> winnerRowSeatNumbers;
     engine::UIText* gameOverHeadline = nullptr;          // the user's result: "You win!", "You finished 3rd"
     engine::UIText* gameOverKindWord = nullptr;          // a word beside the result: "Well played!"
     // The medals of places 1 to 3 (gold, silver, bronze), drawn over a row's tinted disc (its first
@@ -55,6 +57,7 @@ public:
     engine::SceneObject* lastPlaceRow = nullptr;
     engine::UIText* lastPlaceRowText = nullptr;
     engine::SceneObject* lastPlaceYouTag = nullptr;
+    engine::UIText* lastPlaceSeatNumber = nullptr;
     std::array<engine::SceneObject*, 4> winElements{};  // index: corner number - 1
     std::vector<engine::Sprite> winRankSprites;         // index: rank (0 for the first to finish)
 
@@ -102,8 +105,10 @@ private:
     // Colour step `step` (1..4) of the Play button background; each completion starts the next.
     void PlayButtonColorStep(int step);
     // A result row for `seat` at `place` (1 for the first): tinted with the seat's colour, its rank
-    // and colour written in `rank` and the user's mark `you` shown for seat 0 (either may be absent).
-    void FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, int seat, int place);
+    // and colour written in `rank`, its number in `seatNumber` and the user's mark `you` shown for
+    // seat 0 (any of them may be absent).
+    void FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, engine::UIText* seatNumber,
+                       int seat, int place);
     // Whether seat 0 is the one person playing, against the bots; in Local games every seat is one.
     bool UserAgainstBots() const { return selectedGameType == GameType::WithBot; }
     void BurstConfetti();

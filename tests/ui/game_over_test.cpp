@@ -16,6 +16,14 @@ protected:
         engine::SceneObject* medal = row.Child(0)->Child(1);
         return medal->ActiveSelf() ? medal->GetComponent<engine::UIImage>()->sprite.image.str() : "";
     }
+    // Whether a shown text of the row says `words`.
+    static bool RowSays(engine::SceneObject& row, const std::string& words) {
+        std::vector<engine::UIText*> texts;
+        row.GetComponentsInChildren(texts);
+        for (engine::UIText* t : texts)
+            if (t->gameObject().ActiveInHierarchy() && t->text == words) return true;
+        return false;
+    }
 };
 
 struct ResultCase {
@@ -72,6 +80,14 @@ TEST_F(GameOverTest, RowsNameRankAndColourTheUsersRowIsMarkedAndTheHeadlineGives
         for (int k = 0; k < static_cast<int>(c.rows.size()); ++k)
             EXPECT_EQ(MedalOf(*ui.winnerListArray[static_cast<size_t>(k)]), "art/rank_" + std::to_string(k + 1) + ".svg");
         EXPECT_EQ(MedalOf(*ui.lastPlaceRow), c.lastRow[0] == '4' ? "" : "art/rank_" + c.lastRow.substr(0, 1) + ".svg");
+        // The digits under the rows are seat numbers: each winner's row and the last one say theirs.
+        for (size_t k = 0; k < c.winners.size(); ++k)
+            EXPECT_TRUE(RowSays(*ui.winnerListArray[k], "seat " + c.digits.substr(k, 1))) << k;
+        const int seats = c.count == std::string("PlayersTwo") ? 2 : c.count == std::string("PlayersThree") ? 3 : 4;
+        int left = 0;
+        while (c.digits.find(std::to_string(left)) != std::string::npos) ++left;
+        ASSERT_LT(left, seats);
+        EXPECT_TRUE(RowSays(*ui.lastPlaceRow, "seat " + std::to_string(left)));
         // Paper flies only for a user who won.
         EXPECT_EQ(Shown("Confetti"), c.headline == "You win!");
         Tap("GameOverHomeButton");
