@@ -11,6 +11,7 @@
 
 #include "app/simulation.hpp"
 #include "engine/stats.hpp"
+#include "rules/house_rules.hpp"
 #include "ui/dice_record.hpp"
 
 namespace ludo::app {
@@ -43,7 +44,7 @@ void PlayGames(const BotTableOptions& o, const rules::Board& board, long long fi
                 std::chrono::duration<float, std::micro>(Clock::now() - start).count());
             return k;
         };
-        rules::State s = rules::NewGame(board, o.players);
+        rules::State s = rules::NewGame(board, o.players, o.rules);
         long long rolls = 0;
         while (!rules::IsGameOver(s) && rolls < 100000) {
             const rules::RollRecord r = rules::PlayRoll(s, draw, choose);
@@ -108,6 +109,7 @@ int RunBotTables(const BotTableOptions& o, const engine::IResources& resources) 
     std::printf("ludo simulate: %lld games, %d players, seed %llu, bots", o.games, o.players,
                 static_cast<unsigned long long>(o.seed));
     for (int s = 0; s < o.players; ++s) std::printf("%s%s", s ? "," : " ", BotLevelName(o.bots[static_cast<size_t>(s)]));
+    if (!(o.rules == rules::Options{})) std::printf(", rules %s", rules::RulesName(o.rules).c_str());
     std::printf("\n");
     static const char* kPlaceNames[] = {"first", "second", "third"};
     std::printf("seat  level ");

@@ -15,6 +15,7 @@ struct BotTableOptions {
     std::uint64_t seed = 1;
     std::array<BotLevel, 4> bots{BotLevel::Normal, BotLevel::Normal, BotLevel::Normal, BotLevel::Normal};
     bool diceReport = false;
+    rules::Options rules;  // the house rules of every game
     int jobs = 1;
 };
 

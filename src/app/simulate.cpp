@@ -24,6 +24,7 @@
 #include "engine/log.hpp"
 #include "engine/safe_file.hpp"
 #include "rules/batch.hpp"
+#include "rules/house_rules.hpp"
 
 namespace ludo::app {
 
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kUsage =
     "simulate [--games N] [--players 2|3|4] [--seed S] [--jobs N] [--trace FILE] [--scene] [--scalar] "
-    "[--form scalar|avx2|avx512] [--game-seconds] [--bots LEVEL,...] [--dice-report]";
+    "[--form scalar|avx2|avx512] [--game-seconds] [--bots LEVEL,...] [--dice-report] [--rules NAME|key=value,...]";
 
 // "hard,normal,normal,normal": two to four levels, one per seat.
 std::optional<std::vector<BotLevel>> ParseBots(const std::string& text) {
@@ -117,7 +118,8 @@ public:
 
 class CorePlayer : public GamePlayer {
 public:
-    CorePlayer(const rules::Board& board, int seats, std::uint64_t seed) : sim_(board, seats), seed_(seed) {}
+    CorePlayer(const rules::Board& board, int seats, std::uint64_t seed, const rules::Options& rules)
+        : sim_(board, seats, rules), seed_(seed) {}
     SimGameResult Play(long long game, std::string* trace) override {
         return sim_.PlayGame(GameSeed(seed_, static_cast<std::uint64_t>(game)), static_cast<int>(game), trace);
     }
@@ -280,6 +282,7 @@ int RunSimulate(const std::vector<std::string>& args) {
     // Mixed bot levels and the dice report are played on the rules core alone.
     std::optional<std::vector<BotLevel>> bots;
     bool diceReport = false;
+    rules::Options houseRules;
     Flags flags;
     auto whole = [&flags](const char* name, std::uint64_t& out, std::uint64_t lo, std::uint64_t hi) {
         flags.Value(name, [name, &out, lo, hi](const std::string& v) {
@@ -303,6 +306,13 @@ int RunSimulate(const std::vector<std::string>& args) {
         tracePath = v;
         return std::string();
     });
+    flags.Value("--rules", [&houseRules](const std::string& v) {
+        std::string why;
+        const std::optional<rules::Options> o = rules::ParseRules(v, why);
+        if (!o) return "--rules: " + why;
+        houseRules = *o;
+        return std::string();
+    });
     flags.Switch("--dice-report", diceReport);
     flags.Switch("--scene", scene);
     flags.Switch("--scalar", scalar);
@@ -321,6 +331,12 @@ int RunSimulate(const std::vector<std::string>& args) {
     }
     const bool traced = flags.Seen("--trace"), playersGiven = flags.Seen("--players");
     const int seats = static_cast<int>(players);
+    const bool classic = houseRules == rules::Options{};
+    if (scene && !classic) {
+        std::fprintf(stderr, "ludo simulate: --scene plays the classic rules only; leave out --scene to play --rules %s\nusage: ludo %s\n",
+                     rules::RulesName(houseRules).c_str(), kUsage);
+        return 2;
+    }
 
     engine::MemoryResources resources;
     if (!LoadResources(resources)) return 1;
@@ -335,6 +351,7 @@ int RunSimulate(const std::vector<std::string>& args) {
         }
         for (size_t s = 0; bots && s < bots->size(); ++s) o.bots[s] = (*bots)[s];
         o.diceReport = diceReport;
+        o.rules = houseRules;
         o.jobs = static_cast<int>(jobs);
         return RunBotTables(o, resources);
     }
@@ -361,19 +378,25 @@ int RunSimulate(const std::vector<std::string>& args) {
     // The batch form plays the games of a chunk side by side, so its chunks are larger: a lane left
     // without a game waits for the chunk's longest game.
     // The game seconds are counted on the scalar form (and the scene); the batch form leaves them out.
-    const rules::batch::Form playForm =
-        scene || scalar || gameSeconds ? rules::batch::Form::Scalar : form.value_or(rules::batch::BestForm());
+    // The vector lanes play the classic rules only: house rules are played on the core, one game
+    // at a time.
+    if (!classic && form && *form != rules::batch::Form::Scalar)
+        std::fprintf(stderr, "ludo simulate: the %s batch plays the classic rules only; --rules %s plays scalar\n",
+                     rules::batch::FormName(*form), rules::RulesName(houseRules).c_str());
+    const rules::batch::Form playForm = scene || scalar || gameSeconds || !classic
+                                            ? rules::batch::Form::Scalar
+                                            : form.value_or(rules::batch::BestForm());
     const bool batch = playForm != rules::batch::Form::Scalar;
     const long long most = batch ? 4096 : 256;
     const long long perChunk =
         traced ? 8 : std::clamp<long long>(static_cast<long long>(games) / (8LL * threads), 1, most);
     Totals totals;
-    bool written = true;
+    bool written = !trace || classic || trace->Write(TraceRulesHeader(houseRules));
     const auto wallStart = std::chrono::steady_clock::now();
     auto makePlayer = [&]() -> std::unique_ptr<GamePlayer> {
         if (scene) return std::make_unique<ScenePlayer>(seats, seed, resources);
         if (batch) return std::make_unique<BatchPlayer>(playForm, *board, seats, seed);
-        return std::make_unique<CorePlayer>(*board, seats, seed);
+        return std::make_unique<CorePlayer>(*board, seats, seed, houseRules);
     };
     PlayInChunks(static_cast<long long>(games), threads, perChunk, traced, makePlayer, seats,
                  [&](const Totals& chunk, const std::string& lines) {
@@ -392,11 +415,12 @@ int RunSimulate(const std::vector<std::string>& args) {
     }
 
     static const char* kPlaceNames[] = {"first", "second", "third"};
-    std::printf("ludo simulate: %llu games, %d players, seed %llu, %d jobs, %s\n",
+    std::printf("ludo simulate: %llu games, %d players, seed %llu, %d jobs, %s%s\n",
                 static_cast<unsigned long long>(games), seats, static_cast<unsigned long long>(seed), threads,
                 scene ? "through the scene"
                 : batch ? (std::string(rules::batch::FormName(playForm)) + " batch").c_str()
-                        : "scalar");
+                        : "scalar",
+                classic ? "" : (", rules " + rules::RulesName(houseRules)).c_str());
     std::printf("seat");
     for (int p = 0; p < seats - 1; ++p) std::printf("  %8s", kPlaceNames[p]);
     std::printf("  %8s\n", "last");

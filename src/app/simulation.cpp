@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "board/game_piece.hpp"
@@ -13,6 +15,7 @@
 #include "engine/math.hpp"
 #include "engine/tap.hpp"
 #include "rules/game_logic.hpp"
+#include "rules/house_rules.hpp"
 
 namespace ludo::app {
 
@@ -125,6 +128,12 @@ void AppendTraceClosing(std::string& out, int game, int rolls, const std::vector
     out += "}\n";
 }
 
+std::string TraceRulesHeader(const rules::Options& rules) {
+    if (rules == rules::Options{}) return {};
+    const nlohmann::json j{{"rules", rules::RulesName(rules)}, {"options", rules::ToJson(rules)}};
+    return j.dump() + "\n";
+}
+
 std::optional<rules::Board> LoadSimulationBoard(engine::IResources& resources, int seats, std::string& why) {
     std::vector<std::string> lines;
     std::optional<GamePositions> positions;
@@ -166,10 +175,14 @@ SimGameResult CoreSimulation::PlayGame(std::uint64_t seed, int game, std::string
     SimGameResult result;
     engine::SeededRandom random(seed);
     auto draw = [&random](int lo, int hi) { return random.Uniform(lo, hi); };
-    rules::State s = rules::NewGame(board_, seats_);
+    rules::State s = rules::NewGame(board_, seats_, rules_);
     rules::Layout layout;
-    // The pieces on each cell as the board shows them, bit n for piece n (every piece starts at home).
+    // The pieces on each cell as the board shows them, bit n for piece n (every piece starts at
+    // home, but for the one on its start cell in a quick game, alone there).
     std::array<std::uint16_t, rules::kMaxCells> on{};
+    for (int seat = 0; seat < seats_; ++seat)
+        for (int k = 0; k < rules::kPiecesPerSeat; ++k)
+            if (s.Cell(seat, k) >= 0) on[static_cast<size_t>(s.Cell(seat, k))] |= static_cast<std::uint16_t>(1u << (seat * 4 + k));
     long frames = 0;
     TraceRoll line;
     line.game = game;

@@ -55,6 +55,9 @@ struct TraceRoll {
 };
 void AppendTraceLine(std::string& out, const TraceRoll& roll);
 void AppendTraceClosing(std::string& out, int game, int rolls, const std::vector<int>& winners);
+// The first line of a trace of games with house rules: {"rules":"quick","options":{...}}. A trace of
+// classic games has none.
+std::string TraceRulesHeader(const rules::Options& rules);
 
 // The board of the shipped position data for a number of seats, read and checked the way the board
 // setup reads it; nullopt with `why` naming the resource and what is wrong with it.
@@ -68,13 +71,15 @@ std::optional<rules::Board> LoadPathsBoard(const engine::IResources& resources, 
 // whole number of 1/60 s frames as the scene's scheduler would run it.
 class CoreSimulation {
 public:
-    CoreSimulation(const rules::Board& board, int seats) : board_(board), seats_(seats) {}
+    CoreSimulation(const rules::Board& board, int seats, const rules::Options& rules = {})
+        : board_(board), seats_(seats), rules_(rules) {}
     // Plays game number `game` with its own seed; appends its trace lines to `trace` when given.
     SimGameResult PlayGame(std::uint64_t seed, int game, std::string* trace = nullptr) const;
 
 private:
     rules::Board board_;
     int seats_;
+    rules::Options rules_;
 };
 
 // The frames a wait of `seconds` lasts when started on a frame: the first frame at or after its end.

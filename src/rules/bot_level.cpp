@@ -74,7 +74,7 @@ double SeatWorth(const State& s, int seat, const Track& t, const std::array<bool
             w += kDone + kHomeColumn;
         } else if (i > kLastSharedIndex) {
             w += kHomeColumn;
-        } else if (const int g = s.Cell(seat, k); !s.board.safe.Has(g)) {
+        } else if (const int g = s.Cell(seat, k); !IsSafeCell(s, g)) {
             double spared = 1;
             for (int o = 0; o < s.seats; ++o) {
                 const std::uint32_t faces = o == seat ? 0 : FacesOnto(s, o, g, t, finished[static_cast<size_t>(o)]);
@@ -91,7 +91,7 @@ double SeatWorth(const State& s, int seat, const Track& t, const std::array<bool
 
 double ValueOn(const State& s, int seat, const Track& t) {
     std::array<bool, kMaxSeats> finished{};
-    for (int o = 0; o < s.seats; ++o) finished[static_cast<size_t>(o)] = AllAtDestination(s, o);
+    for (int o = 0; o < s.seats; ++o) finished[static_cast<size_t>(o)] = HasFinished(s, o);
     double mine = SeatWorth(s, seat, t, finished), others = 0;
     int count = 0;
     for (int o = 0; o < s.seats; ++o) {

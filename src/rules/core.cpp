@@ -3,12 +3,15 @@
 
 namespace ludo::rules {
 
-State NewGame(const Board& board, int seats) {
+State NewGame(const Board& board, int seats, const Options& rules) {
     State s;
     s.board = board;
     s.seats = static_cast<std::int8_t>(seats);
+    s.rules = rules;
     for (auto& seat : s.index) seat.fill(kAtHome);
     for (auto& seat : s.cell) seat.fill(-1);
+    if (rules.quick != 0)
+        for (int seat = 0; seat < seats; ++seat) s.Place(seat, 0, 0);
     return s;
 }
 
@@ -23,7 +26,7 @@ int CellNoGameShares(const State& s) {
             for (int i = 0; i < kPiecesPerSeat; ++i)
                 for (int j = 0; j < kPiecesPerSeat; ++j) {
                     const int g = s.cell[a][i];
-                    if (g < 0 || g != s.cell[b][j] || s.board.safe.Has(g)) continue;
+                    if (g < 0 || g != s.cell[b][j] || IsSafeCell(s, g)) continue;
                     const int ia = s.index[a][i], ib = s.index[b][j];
                     if (ia == 0 || ib == 0 || ia == kDestination || ib == kDestination) continue;
                     return g;
@@ -37,10 +40,29 @@ bool AllAtDestination(const State& s, int seat) {
     return true;
 }
 
+bool HasFinished(const State& s, int seat) {
+    if (s.rules.quick == 0 || s.rules.quick >= kPiecesPerSeat) return AllAtDestination(s, seat);
+    int home = 0;
+    for (int i : s.index[seat]) home += i == kDestination;
+    return home >= s.rules.quick;
+}
+
+int Walked(const State& s, int seat) {
+    int steps = 0;
+    for (int i : s.index[seat]) steps += i + 1;
+    return steps;
+}
+
 int ApplySixRules(State& s, int seat, int drawn) {
     int face = drawn;
     if (AllAtHome(s, seat)) {
-        face = 6;  // a seat with nothing on the board always gets out
+        // A seat with nothing on the board always gets out: on a six, or on the one it drew when
+        // a one lets a piece out too.
+        if (s.rules.leaveOnOne && drawn == 1) {
+            s.rollAgain = false;
+            return 1;
+        }
+        face = 6;
     } else if (drawn != 6) {
         s.rollAgain = false;
         return face;
@@ -51,7 +73,12 @@ int ApplySixRules(State& s, int seat, int drawn) {
         s.rollAgain = true;
         return face;
     }
-    // The third six in a row is no six; the flag stays as the turn change left it.
+    // The third six in a row is no six; the flag stays as the turn change left it. Where it loses
+    // the turn it stays a six that nothing may move with.
+    if (s.rules.threeSixesLoseTurn) {
+        s.rollAgain = false;
+        return 6;
+    }
     return 0;
 }
 
@@ -63,16 +90,20 @@ void ApplyRoll(State& s, int seat, const RollResult& roll) {
 }
 
 std::uint8_t Movable(const State& s, int seat, int face) {
+    if (LosesTurn(s, face)) return 0;
     std::uint8_t m = 0;
     for (int k = 0; k < kPiecesPerSeat; ++k)
-        if (IsMovable(s.index[seat][k], face)) m |= static_cast<std::uint8_t>(1u << k);
+        if (IsMovable(s.rules, s.index[seat][k], face)) m |= static_cast<std::uint8_t>(1u << k);
     return m;
 }
 
 namespace {
 
 // The cell piece k would stop on; a piece at home counts from index -1, as the bot's tests do.
-int TargetCell(const State& s, int seat, int k, int face) { return s.board.path[seat][s.index[seat][k] + face]; }
+int TargetCell(const State& s, int seat, int k, int face) {
+    const int i = s.index[seat][k];
+    return s.board.path[seat][i == kAtHome ? face - 1 : StopIndex(s.rules, i, face)];
+}
 
 // Whether a piece of a seat other than `seat` stands on cell g.
 bool OtherSeatOn(const State& s, int seat, int g) {
@@ -85,14 +116,14 @@ bool OtherSeatOn(const State& s, int seat, int g) {
 
 bool WouldCapture(const State& s, int seat, int k, int face) {
     const int target = TargetCell(s, seat, k, face);
-    return !s.board.safe.Has(target) && OtherSeatOn(s, seat, target);
+    return !IsSafeCell(s, target) && OtherSeatOn(s, seat, target);
 }
 
-bool WouldLeaveHome(const State& s, int seat, int k, int face) { return face == 6 && s.index[seat][k] == kAtHome; }
-
-bool WouldReachSafeCell(const State& s, int seat, int k, int face) {
-    return s.board.safe.Has(TargetCell(s, seat, k, face));
+bool WouldLeaveHome(const State& s, int seat, int k, int face) {
+    return s.index[seat][k] == kAtHome && IsMovable(s.rules, kAtHome, face);
 }
+
+bool WouldReachSafeCell(const State& s, int seat, int k, int face) { return IsSafeCell(s, TargetCell(s, seat, k, face)); }
 
 int FurthestPiece(const State& s, int seat, std::uint8_t candidates) {
     int best = -1;
@@ -110,7 +141,7 @@ int BotChoiceAmong(const State& s, int seat, int face, std::uint8_t movable) {
     // The first piece in order that passes any test moves; the tests do not rank pieces. A piece
     // that would capture cannot land on a safe cell, so the three tests together are: it leaves
     // home, or another seat's piece or a safe cell is where it lands.
-    CellSet stops = s.board.safe;
+    CellSet stops = s.rules.safeCells ? s.board.safe : CellSet{};
     for (int o = 0; o < s.seats; ++o)
         if (o != seat) stops.bits[0] |= s.occupied[o].bits[0], stops.bits[1] |= s.occupied[o].bits[1];
     for (int k = 0; k < kPiecesPerSeat; ++k) {
@@ -126,22 +157,22 @@ MoveResult ApplyMove(State& s, int seat, int k) {
     r.from = s.index[seat][k];
     r.fromCell = s.Cell(seat, k);
     if (r.from == kAtHome) {
-        // A six brings the piece onto its start cell and no further; nothing is captured there.
+        // A six (or a one, where it lets a piece out) brings the piece onto its start cell and no further; nothing is captured there.
         r.leftHome = true;
         r.to = 0;
         s.Place(seat, k, 0);
         r.toCell = s.Cell(seat, k);
-        r.safeCell = s.board.safe.Has(r.toCell);
+        r.safeCell = IsSafeCell(s, r.toCell);
         return r;
     }
-    r.to = r.from + s.face;
+    r.to = StopIndex(s.rules, r.from, s.face);
     s.Place(seat, k, r.to);
     r.toCell = s.Cell(seat, k);
     if (r.to == kDestination) {
         r.reachedDestination = true;
         s.rollAgain = true;
     }
-    r.safeCell = s.board.safe.Has(r.toCell);
+    r.safeCell = IsSafeCell(s, r.toCell);
     if (r.safeCell) return r;
     for (int o = 0; o < s.seats; ++o) {
         if (o == seat || !s.occupied[o].Has(r.toCell)) continue;
@@ -152,7 +183,7 @@ MoveResult ApplyMove(State& s, int seat, int k) {
             s.Place(o, j, kAtHome);
         }
     }
-    if (r.capturedCount > 0) s.rollAgain = true;  // a capture earns another roll
+    if (r.capturedCount > 0 && s.rules.captureRollsAgain) s.rollAgain = true;  // a capture earns another roll
     return r;
 }
 
@@ -160,10 +191,18 @@ bool IsGameOver(const State& s) { return s.winnerCount == s.seats - 1; }
 
 FinishResult FinishTurn(State& s, int seat) {
     FinishResult r;
-    if (AllAtDestination(s, seat) && !s.IsWinner(seat)) {
+    if (HasFinished(s, seat) && !s.IsWinner(seat)) {
         r.rankedSeat = seat;
         r.rank = s.winnerCount;
         s.winners[s.winnerCount++] = static_cast<std::int8_t>(seat);
+        // The first seat home ends a quick game: the others follow by how far they have walked,
+        // all but the last, which is left over as in a whole game.
+        while (s.rules.quick != 0 && s.winnerCount < s.seats - 1) {
+            int best = -1;
+            for (int o = 0; o < s.seats; ++o)
+                if (!s.IsWinner(o) && (best < 0 || Walked(s, o) > Walked(s, best))) best = o;
+            s.winners[s.winnerCount++] = static_cast<std::int8_t>(best);
+        }
     }
     r.gameOver = IsGameOver(s);
     return r;
@@ -174,7 +213,7 @@ int NextSeat(const State& s, int t) { return t + 1 == s.seats ? 0 : t + 1; }
 int NextUnfinishedSeat(const State& s, int t) {
     int next = NextSeat(s, t);
     // A game running has an unfinished seat; the bound only keeps a finished game from looping.
-    for (int tried = 1; tried < s.seats && AllAtDestination(s, next); ++tried) next = NextSeat(s, next);
+    for (int tried = 1; tried < s.seats && HasFinished(s, next); ++tried) next = NextSeat(s, next);
     return next;
 }
 

@@ -85,6 +85,21 @@ Board MakeBoard(const Paths& paths, const Cells& safeCells = kSafeCells) {
     return b;
 }
 
+// The house rules a game is played with, each a variation of one rule. The default value is the
+// classic game, and a game with it plays exactly as the rules below describe.
+struct Options {
+    bool leaveOnOne = false;          // a piece leaves home on a 1 as well as on a 6
+    bool captureRollsAgain = true;    // a capture earns another roll
+    bool safeCells = true;            // nothing is captured on the stars and the start cells
+    bool exactEnd = true;             // the centre takes an exact roll; off: a longer roll stops there
+    bool threeSixesLoseTurn = false;  // a third six in a row loses the turn (instead of becoming 1 to 5)
+    // The quick game: 0 for the whole game; 4 or 2 for a game in which every seat starts with one
+    // piece on its start cell and the first seat to bring this many pieces home wins, the others
+    // ranked by how far their pieces have walked.
+    std::int8_t quick = 0;
+    bool operator==(const Options&) const = default;
+};
+
 // The state of a game between two rolls (and, inside a roll, between its steps). Pieces are put
 // on their path only through Place, which keeps the cells and the occupied sets in step.
 struct State {
@@ -100,6 +115,7 @@ struct State {
     // Kept by Place: the cell of each piece (-1 at home) and the cells each seat stands on.
     std::array<std::array<std::int8_t, kPiecesPerSeat>, kMaxSeats> cell{};
     std::array<CellSet, kMaxSeats> occupied{};
+    Options rules;  // the house rules of this game
 
     // Puts piece k of seat s at path index i (-1: home).
     void Place(int s, int k, int i) {
@@ -138,19 +154,36 @@ inline void State::CopyPosition(const State& from) {
     std::memcpy(&seats, &from.seats, sizeof(State) - offsetof(State, seats));
 }
 
-// A new game: every piece at home, seat 0 to play, no sixes, no winners.
-State NewGame(const Board& board, int seats);
+// A new game: every piece at home (a quick game: one piece of each seat on its start cell), seat 0
+// to play, no sixes, no winners.
+State NewGame(const Board& board, int seats, const Options& rules = {});
 
-// Whether a piece at path index `index` may move with `face`: from home only on a six, never from
-// the destination, never past it.
-constexpr bool IsMovable(int index, int face) {
-    if (index == kAtHome) return face == 6;
+// Whether a piece at path index `index` may move with `face`: from home only on a six (or a one,
+// with leaveOnOne), never from the destination, never past it (unless the rules let a longer roll
+// stop there).
+constexpr bool IsMovable(const Options& o, int index, int face) {
+    if (index == kAtHome) return face == 6 || (o.leaveOnOne && face == 1);
     if (index == kDestination) return false;
-    return index + face <= kDestination;
+    return index + face <= kDestination || !o.exactEnd;
+}
+constexpr bool IsMovable(int index, int face) { return IsMovable(Options{}, index, face); }
+// The path index a piece at `index` (not at home) stops on with `face`.
+constexpr int StopIndex(const Options& o, int index, int face) {
+    return index + face <= kDestination || o.exactEnd ? index + face : kDestination;
+}
+// Whether cell g is safe in this game: a safe cell of the board, when the rules keep them.
+inline bool IsSafeCell(const State& s, int g) { return s.rules.safeCells && s.board.safe.Has(g); }
+// Whether a roll showing `face` is a third six that loses the turn: no piece may move with it.
+inline bool LosesTurn(const State& s, int face) {
+    return s.rules.threeSixesLoseTurn && face == 6 && s.sixes >= 3;
 }
 
 bool AllAtHome(const State& s, int seat);
-bool AllAtDestination(const State& s, int seat);  // the seat has finished
+bool AllAtDestination(const State& s, int seat);
+// The seat has brought home the pieces its game asks for: all four, or a quick game's count.
+bool HasFinished(const State& s, int seat);
+// How far the pieces of `seat` have walked: one step out of home and one per cell after it.
+int Walked(const State& s, int seat);
 // A cell where pieces of two seats stand together though no game leaves them so, or -1. A walk that
 // ends on a cell that is not safe sends every other seat's piece there home; only a safe cell, a
 // piece just out of home on its start cell, and the destination share a cell.
@@ -164,7 +197,8 @@ struct RollResult {
 };
 
 // The six rules on a drawn number, for `seat`. Returns the face, or 0 when a third six must be
-// replaced by a number from 1 to 5 (then call FinishThirdSix with it).
+// replaced by a number from 1 to 5 (then call SetFace with it). A third six that loses the turn
+// stays a six, and LosesTurn says no piece moves with it.
 int ApplySixRules(State& s, int seat, int drawn);
 // The roll ends with `face` (after a forced face, if any): it becomes the state's last face.
 void SetFace(State& s, int face);
@@ -236,8 +270,9 @@ struct FinishResult {
     bool gameOver = false;  // one seat is left unfinished
 };
 
-// After a move of `seat`: ranks it when it has just brought its fourth piece home, and says
-// whether the game is over.
+// After a move of `seat`: ranks it when it has just brought its fourth piece home (a quick game's
+// count), and says whether the game is over. The seat that ends a quick game ranks the others
+// too, by how far their pieces have walked (the lower seat first among equals).
 FinishResult FinishTurn(State& s, int seat);
 
 // The seat after seat t, and the next seat after t that has not finished.
@@ -287,7 +322,11 @@ RollRecord PlayRoll(State& s, Draw&& draw, Choose&& choose) {
 nlohmann::json ToJson(const State& s);
 // A state read back; nullopt with `why` set when the text does not describe a game that could
 // have been reached (wrong sizes, indices out of range, an unfinished winner, ...).
+// A game with house rules carries them under "rules"; a classic game has no "rules".
 std::optional<State> FromJson(const nlohmann::json& j, std::string& why);
+nlohmann::json ToJson(const Options& o);
+// The house rules read back; an option left out keeps its classic rule, an unknown one is refused.
+std::optional<Options> OptionsFromJson(const nlohmann::json& j, std::string& why);
 
 // ---- Shared cells -------------------------------------------------------------------------
 

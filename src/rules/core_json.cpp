@@ -33,7 +33,56 @@ Json ToJson(const State& s) {
     for (int g = 0; g < kMaxCells; ++g)
         if (s.board.safe.Has(g)) safe.push_back(g);
     j["safe"] = safe;
+    // A classic game's text is the same as before there were house rules.
+    if (!(s.rules == Options{})) j["rules"] = ToJson(s.rules);
     return j;
+}
+
+Json ToJson(const Options& o) {
+    return Json{{"leaveOnOne", o.leaveOnOne},
+                {"captureRollsAgain", o.captureRollsAgain},
+                {"safeCells", o.safeCells},
+                {"exactEnd", o.exactEnd},
+                {"threeSixesLoseTurn", o.threeSixesLoseTurn},
+                {"quick", static_cast<int>(o.quick)}};
+}
+
+std::optional<Options> OptionsFromJson(const Json& j, std::string& why) {
+    if (!j.is_object()) {
+        why = "the rules are not a JSON object";
+        return std::nullopt;
+    }
+    Options o;
+    const std::pair<const char*, bool Options::*> flags[] = {{"leaveOnOne", &Options::leaveOnOne},
+                                                             {"captureRollsAgain", &Options::captureRollsAgain},
+                                                             {"safeCells", &Options::safeCells},
+                                                             {"exactEnd", &Options::exactEnd},
+                                                             {"threeSixesLoseTurn", &Options::threeSixesLoseTurn}};
+    for (const auto& item : j.items()) {
+        bool known = item.key() == "quick";
+        for (const auto& f : flags) known |= item.key() == f.first;
+        if (!known) {
+            why = "the rules have no option \"" + item.key().substr(0, 40) + "\"";
+            return std::nullopt;
+        }
+    }
+    for (const auto& [key, member] : flags) {
+        const auto it = j.find(key);
+        if (it == j.end()) continue;  // an option left out keeps the classic rule
+        if (!it->is_boolean()) {
+            why = std::string("the rule \"") + key + "\" is not true or false";
+            return std::nullopt;
+        }
+        o.*member = it->get<bool>();
+    }
+    if (const auto it = j.find("quick"); it != j.end()) {
+        if (!it->is_number_integer() || (it->get<long long>() != 0 && it->get<long long>() != 2 && it->get<long long>() != 4)) {
+            why = "the rule \"quick\" is not 0, 2 or 4";
+            return std::nullopt;
+        }
+        o.quick = static_cast<std::int8_t>(it->get<long long>());
+    }
+    return o;
 }
 
 namespace {
@@ -86,6 +135,11 @@ std::optional<State> FromJson(const Json& j, std::string& why) {
         return std::nullopt;
     }
     State s = NewGame(Board{}, 0);
+    if (const auto it = j.find("rules"); it != j.end()) {
+        const std::optional<Options> rules = OptionsFromJson(*it, why);
+        if (!rules) return std::nullopt;
+        s.rules = *rules;
+    }
     int seats = 0, turn = 0, face = 0, sixes = 0;
     if (!ReadInt(j, "seats", 2, kMaxSeats, seats, why) || !ReadInt(j, "turn", 0, seats - 1, turn, why) ||
         !ReadInt(j, "face", 0, 6, face, why) || !ReadInt(j, "sixes", 0, kMostSixes, sixes, why))
@@ -146,6 +200,22 @@ std::optional<State> FromJson(const Json& j, std::string& why) {
             return std::nullopt;
         }
         s.winners[s.winnerCount++] = static_cast<std::int8_t>(w);
+    }
+    if (s.rules.quick != 0) {
+        // A quick game is over with its first seat home, which ranks every other seat but one.
+        for (int seat = 0; seat < seats; ++seat) {
+            const bool first = s.winnerCount > 0 && s.winners[0] == seat;
+            if (HasFinished(s, seat) != first) {
+                why = "seat " + std::to_string(seat) +
+                      (first ? " is listed first without its pieces home" : " has its pieces home but is not listed first");
+                return std::nullopt;
+            }
+        }
+        if (s.winnerCount != 0 && s.winnerCount != seats - 1) {
+            why = "\"winners\" of a quick game that is over do not rank every seat but the last";
+            return std::nullopt;
+        }
+        return s;
     }
     // Every seat with four pieces on the destination is ranked right after its move, and only those.
     for (int seat = 0; seat < seats; ++seat) {

@@ -115,6 +115,10 @@ public:
         botSeed = seed;
     }
     BotLevel CurrentBotLevel() const { return botLevel; }
+    // The house rules of the next game set up (a resumed game keeps its own). Set before a game.
+    void SetRules(const rules::Options& rules) { nextRules = rules; }
+    // The house rules of the game in progress.
+    const rules::Options& CurrentRules() const { return core.rules; }
     std::uint64_t CurrentBotSeed() const { return botSeed; }
     // Puts piece k of a seat at path index `index` (-1: home) at once, in the core and on its
     // piece component, shrunk or not; the caller moves the piece object. For tests and tools.
@@ -136,6 +140,9 @@ public:
 private:
     BotLevel botLevel = BotLevel::Normal;
     std::uint64_t botSeed = 0;
+    rules::Options nextRules;
+    // Puts every piece object where the core has it and arranges the shared cells.
+    void ShowCorePieces();
     PlayerColor currentUserColor = PlayerColor::Red;
     GameType currentGameType = GameType::Local;
     PlayerCount currentPlayerCount = PlayerCount::Two;

@@ -22,7 +22,7 @@ void GameLogic::MovePiece(int playerId, int pieceId) {
     StartRoutine(Move(playerId, pieceId, CURRENT_DICE_COUNT));
 }
 
-engine::Routine GameLogic::Move(int player_id, int piece_id, int rolledDiceFaceCount) {
+engine::Routine GameLogic::Move(int player_id, int piece_id, int /*rolledDiceFaceCount*/) {
     engine::SceneObject& pieceObject = *currentPlayerPieces[player_id][piece_id];
     GamePiece& piece = PieceAt(player_id, piece_id);
     auto glideTo = [&](int globalIndex) {
@@ -48,7 +48,7 @@ engine::Routine GameLogic::Move(int player_id, int piece_id, int rolledDiceFaceC
     }
 
     const int start = piece.currentIndex + 1;
-    const int stop = piece.currentIndex + rolledDiceFaceCount;  // where the core ends the move
+    const int stop = currentMove.to;  // where the core ends the move (short of a longer roll at the end)
     PieceArrangmentOfHighlightedPieces(left);
     if (RestorePiece(piece, movingPieceSortingLayerName)) co_await engine::Wait(WAITTIME_FOR_SCALEUPDOWN);
     for (int step = start; step <= stop; ++step) {

@@ -16,6 +16,23 @@ void GameLogic::ResumeGameData(const rules::State& s) {
     // The first seat's tap pulse of the set-up is not this game's.
     scene().tweens().CancelAll(false);
     core = s;
+    ShowCorePieces();
+    winnerIndexList.clear();
+    for (int w = 0; w < s.winnerCount; ++w) {
+        winnerIndexList.push_back(s.winners[w]);
+        if (GameUIRef) GameUIRef->EnableWinElementOf(s.winners[w], w);
+    }
+    MirrorTurn();
+    EnableClickOfDice(TURN_INDEX);
+    awaiting = Awaiting::Roll;
+    if (!IsPlayedHere(TURN_INDEX)) {
+        gameDiceComponents[TURN_INDEX]->OnTap();  // a bot seat rolls at once, as after a turn change
+    } else {
+        gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();
+    }
+}
+
+void GameLogic::ShowCorePieces() {
     layout = {};
     std::vector<int> cells;
     for (int seat = 0; seat < CURRENT_PLAYER_COUNT; ++seat) {
@@ -30,19 +47,6 @@ void GameLogic::ResumeGameData(const rules::State& s) {
         }
     }
     for (int g : cells) PieceArrangmentOnGrid(g);
-    winnerIndexList.clear();
-    for (int w = 0; w < s.winnerCount; ++w) {
-        winnerIndexList.push_back(s.winners[w]);
-        if (GameUIRef) GameUIRef->EnableWinElementOf(s.winners[w], w);
-    }
-    MirrorTurn();
-    EnableClickOfDice(TURN_INDEX);
-    awaiting = Awaiting::Roll;
-    if (!IsPlayedHere(TURN_INDEX)) {
-        gameDiceComponents[TURN_INDEX]->OnTap();  // a bot seat rolls at once, as after a turn change
-    } else {
-        gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();
-    }
 }
 
 }  // namespace ludo

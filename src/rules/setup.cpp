@@ -28,7 +28,7 @@ void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _pl
 
     std::vector<std::vector<int>> paths;
     for (const PlayerPath& path : playerPath) paths.push_back(path.movablePositionIndex);
-    core = rules::NewGame(rules::MakeBoard(paths, globalSafePositionindexlist), CURRENT_PLAYER_COUNT);
+    core = rules::NewGame(rules::MakeBoard(paths, globalSafePositionindexlist), CURRENT_PLAYER_COUNT, nextRules);
     // The game starts with the seat, last face and flag as the last game left them (seat 0 after
     // a clear); its first roll writes the face and the flag before anything reads them.
     core.turn = static_cast<std::int8_t>(TURN_INDEX);
@@ -40,6 +40,8 @@ void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _pl
     for (auto* die : currentGameDice) gameDiceComponents.push_back(die->GetComponent<GameDice>());
 
     FillGlobalPieceList();
+    // A quick game starts with a piece of every seat on its start cell.
+    if (core.rules.quick != 0) ShowCorePieces();
     DisableClickOfAllDice();
     EnableClickOfDice(TURN_INDEX);
     awaiting = Awaiting::Roll;

@@ -9,14 +9,16 @@
 
 namespace ludo {
 
-bool GameLogic::IsUserWin(int playerid) const { return rules::AllAtDestination(core, playerid); }
+bool GameLogic::IsUserWin(int playerid) const { return rules::HasFinished(core, playerid); }
 
 void GameLogic::FinishPlayerTurn(int player_id) {
     const rules::FinishResult finish = rules::FinishTurn(core, player_id);
-    if (finish.rankedSeat >= 0) {
-        engine::Log("WINNER ADDED TO THE LIST =>" + std::to_string(finish.rankedSeat));
-        winnerIndexList.push_back(finish.rankedSeat);
-        if (GameUIRef) GameUIRef->EnableWinElementOf(finish.rankedSeat, finish.rank);
+    // One seat ranked, or every seat but the last when it ends a quick game.
+    for (int w = static_cast<int>(winnerIndexList.size()); finish.rankedSeat >= 0 && w < core.winnerCount; ++w) {
+        const int seat = core.winners[static_cast<size_t>(w)];
+        engine::Log("WINNER ADDED TO THE LIST =>" + std::to_string(seat));
+        winnerIndexList.push_back(seat);
+        if (GameUIRef) GameUIRef->EnableWinElementOf(seat, w);
     }
     if (finish.gameOver) {
         StartRoutine(GameOver());

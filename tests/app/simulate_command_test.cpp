@@ -61,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"GamesWithText", {"--games", "10x"}, "--games \"10x\""},
                       FlagCase{"EmptyTrace", {"--trace", ""}, "--trace needs a value, not an empty text"},
                       FlagCase{"MissingValue", {"--games"}, "--games needs a value"},
-                      FlagCase{"UnknownFlag", {"--fast"}, "unknown option \"--fast\""}),
+                      FlagCase{"UnknownFlag", {"--fast"}, "unknown option \"--fast\""},
+                      FlagCase{"UnknownRules", {"--rules", "fast"}, "--rules: \"fast\" is not classic, quick, family"},
+                      FlagCase{"RuleWithoutValue", {"--rules", "safe-cells=maybe"}, "safe-cells=\"maybe\": a rule is on or off"},
+                      FlagCase{"SceneWithRules", {"--rules", "quick", "--scene"}, "--scene plays the classic rules only"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimulateCommand, ATraceThatCannotBeWrittenIsAnErrorWithItsReason) {
@@ -125,6 +128,38 @@ TEST(SimulateCommand, TheTraceAndTablesAreTheSameForAnyNumberOfThreadsAndEveryFo
     if (rules::batch::BestForm() != rules::batch::Form::Scalar) {
         EXPECT_NE(line(outs[0], "mean game length").find("not counted"), std::string::npos) << outs[0];
     }
+}
+
+// House rules are played on the core: the header and the trace's first line name them, the game
+// seconds are counted, a classic run says nothing of rules, and every form plays the same games.
+TEST(SimulateCommand, HouseRulesAreNamedInTheHeaderAndTheTraceAndPlayTheSameOnEveryForm) {
+    const fs::path dir = fs::temp_directory_path() / ("ludo-simulate-rules-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<std::string> traces, outs;
+    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{{"--jobs", "1"}, {"--jobs", "3"}}) {
+        const fs::path file = dir / ("trace" + std::to_string(traces.size()));
+        std::vector<std::string> args{"--games", "30", "--players", "4", "--rules", "family,quick=2", "--trace", file.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CommandRun r = Simulate(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        traces.push_back(ReadAll(file));
+        outs.push_back(r.out);
+    }
+    const CommandRun classic = Simulate({"--games", "30", "--players", "4", "--trace", (dir / "classic").string()});
+    const std::string classicTrace = ReadAll(dir / "classic");
+    fs::remove_all(dir);
+    ASSERT_EQ(classic.status, 0) << classic.err;
+    const std::string header = outs[0].substr(0, outs[0].find('\n'));
+    EXPECT_NE(header.find(", scalar, rules leave-on-one=on,capture-roll=off,quick=2"), std::string::npos) << header;
+    EXPECT_NE(outs[0].find("game seconds"), std::string::npos) << outs[0];
+    EXPECT_EQ(classic.out.find("rules"), std::string::npos) << classic.out;
+    const std::string first = traces[0].substr(0, traces[0].find('\n'));
+    EXPECT_EQ(first, "{\"options\":{\"captureRollsAgain\":false,\"exactEnd\":true,\"leaveOnOne\":true,\"quick\":2,"
+                     "\"safeCells\":true,\"threeSixesLoseTurn\":false},\"rules\":\"leave-on-one=on,capture-roll=off,quick=2\"}");
+    EXPECT_EQ(classicTrace.substr(0, 9), "{\"game\":0");
+    EXPECT_EQ(traces[1], traces[0]);
+    EXPECT_EQ(PlacesAndRolls(outs[1]), PlacesAndRolls(outs[0]));
+    EXPECT_NE(PlacesAndRolls(outs[0]), PlacesAndRolls(classic.out));
 }
 
 TEST(SimulateCommand, AFormThisMachineLacksOrDoesNotKnowIsRefused) {

@@ -49,6 +49,22 @@ TEST(SavedGame, ReadsBackExactlyWhatWasWritten) {
     EXPECT_EQ(back->easySeed, g.easySeed);
 }
 
+TEST(SavedGame, AGameWithHouseRulesResumesWithThemAndAClassicOneNamesNone) {
+    SavedGame g = Sample();
+    EXPECT_EQ(g.ToText("1.0").find("\"rules\""), std::string::npos) << "a classic save is as it always was";
+    g.state.rules.leaveOnOne = true;
+    g.state.rules.safeCells = false;
+    std::string why;
+    const auto back = SavedGame::FromText(g.ToText("1.0"), "1.0", ShippedBoard, why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(back->state, g.state);
+    EXPECT_TRUE(back->state.rules.leaveOnOne && !back->state.rules.safeCells);
+    // A quick game in which a seat is ranked though nothing of it is home cannot have been played.
+    g.state.rules = {};
+    g.state.rules.quick = 2;
+    EXPECT_FALSE(SavedGame::FromText(g.ToText("1.0"), "1.0", ShippedBoard, why));
+}
+
 // Each way a file can be wrong, and the reason given for ignoring it.
 TEST(SavedGame, RefusesWhatIsNotASaveOfThisVersionForThisBoard) {
     using Json = nlohmann::json;
