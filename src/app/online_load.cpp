@@ -29,8 +29,26 @@ namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 
+struct Endpoint {
+    std::string host, port;
+};
+
+// "ws://HOST:PORT/" (the path is ignored); nullopt otherwise.
+std::optional<Endpoint> ParseEndpoint(const std::string& url) {
+    const std::string scheme = "ws://";
+    if (url.rfind(scheme, 0) != 0 || url.size() > 200) return std::nullopt;
+    std::string rest = url.substr(scheme.size());
+    rest = rest.substr(0, rest.find('/'));
+    const auto colon = rest.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) return std::nullopt;
+    Endpoint e{rest.substr(0, colon), rest.substr(colon + 1)};
+    if (e.host.size() >= 2 && e.host.front() == '[' && e.host.back() == ']') e.host = e.host.substr(1, e.host.size() - 2);
+    if (e.port.size() > 5 || e.port.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return e;
+}
+
 struct LoadOptions {
-    std::string host = "127.0.0.1", port = "7420";
+    std::vector<Endpoint> servers;  // one room directory's servers; each room's clients spread over them
     int rooms = 100, seats = 4, threads = 2, thinkMs = 100;
     double seconds = 30;
 };
@@ -42,6 +60,7 @@ struct Totals {
     std::vector<float> latencyMs;
     // Recovery: when the first connection dropped, and when the last client and room came back.
     std::atomic<double> firstDrop{-1}, lastResumed{-1}, lastRoomBack{-1};
+    std::atomic<long> redirects{0};
 };
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
@@ -74,6 +93,10 @@ struct Bot : std::enable_shared_from_this<Bot> {
     Clock::time_point sentAt;
     bool measuring = false;
     bool droppedOnce = false, awaitingResume = false;
+    // Several servers: the one this bot asks first, and the owner a redirect sent it to.
+    std::size_t home = 0;
+    std::optional<Endpoint> sentTo, redirectTo;
+    std::string pendingJoin;  // a join not answered yet, sent again on a new connection
     std::vector<float> latency;
     // Whose turn it is and, when this seat must choose, among which pieces (from the events).
     int toPlay = -1;
@@ -128,6 +151,7 @@ struct Group {
     std::mutex mutex;  // the bots of a group may run on different threads
     bool playingAgain = false;
     bool backAfterDrop = false;
+    double droppedAt = -1, backAt = -1;  // the room's first drop, and its first move after it
 };
 
 Bot::Bot(asio::io_context& ioc, Group& g, int index, asio::ip::address local)
@@ -157,14 +181,16 @@ void Bot::Connect() {
     beast::error_code ec;
     sock.open(local.is_v6() ? tcp::v6() : tcp::v4(), ec);
     if (!ec && local.is_loopback()) sock.bind(tcp::endpoint(local, 0), ec);
-    auto results = tcp::resolver(ioc).resolve(group.options->host, group.options->port, ec);
+    const Endpoint& to = sentTo ? *sentTo : group.options->servers[home];
+    auto results = tcp::resolver(ioc).resolve(to.host, to.port, ec);
     if (ec || results.empty()) return Dropped();
     beast::get_lowest_layer(*ws).expires_after(std::chrono::seconds(10));
     beast::get_lowest_layer(*ws).socket().async_connect(*results.begin(), [self = shared_from_this()](beast::error_code ec) {
         if (ec) return self->Dropped();
         beast::error_code e2;
         beast::get_lowest_layer(*self->ws).socket().set_option(tcp::no_delay(true), e2);
-        self->ws->async_handshake(self->group.options->host, "/", [self](beast::error_code ec) {
+        const Endpoint& to = self->sentTo ? *self->sentTo : self->group.options->servers[self->home];
+        self->ws->async_handshake(to.host, "/", [self](beast::error_code ec) {
             if (ec) return self->Dropped();
             beast::get_lowest_layer(*self->ws).expires_never();
             self->open = true;
@@ -185,7 +211,8 @@ void Bot::OnOpen() {
                  .dump());
         return;
     }
-    if (index == 0) Send(nlohmann::json{{"type", "create"}, {"seats", group.options->seats}, {"bot", "normal"}, {"timer", 0}}.dump());
+    if (index == 0 && room.empty()) Send(nlohmann::json{{"type", "create"}, {"seats", group.options->seats}, {"bot", "normal"}, {"timer", 0}}.dump());
+    if (!pendingJoin.empty() && out.empty()) Send(pendingJoin);
     WriteNext();  // a join queued before the connection was open
 }
 
@@ -200,16 +227,31 @@ void Bot::Read() {
 }
 
 void Bot::Dropped() {
+    const bool wasOpen = open;
     if (open) --group.totals->connected;
     open = false;
     writing = false;
     out.clear();
     if (group.stopping) return;
+    if (redirectTo) {
+        // Sent to the room's owner: there at once.
+        sentTo = std::move(redirectTo);
+        redirectTo.reset();
+        Connect();
+        return;
+    }
+    // Back to this bot's own server after a drop at an owner (which may be gone; its own server
+    // then takes the room over), and on to the next server when one cannot be reached.
+    const std::size_t n = group.options->servers.size();
+    if (sentTo) sentTo.reset();
+    else if (!wasOpen) home = (home + 1) % n;
     if (!droppedOnce) {
         droppedOnce = true;
         ++group.totals->drops;
         double first = -1;
         group.totals->firstDrop.compare_exchange_strong(first, Seconds(group.t0));
+        std::lock_guard lock(group.mutex);
+        if (group.droppedAt < 0) group.droppedAt = Seconds(group.t0);
     }
     // Back again soon, as the game's client does (with a shorter back-off: a load test waits less).
     timer.expires_after(std::chrono::milliseconds(100 + static_cast<int>(rng() % 200)));
@@ -235,7 +277,16 @@ void Bot::OnMessage(const std::string& text) {
     const auto& b = m->body;
     const std::string& t = m->type;
     try {
+        if (t == "redirect") {
+            auto to = b.contains("url") && b["url"].is_string() ? ParseEndpoint(b["url"].get<std::string>()) : std::nullopt;
+            ++group.totals->redirects;
+            if (to) redirectTo = std::move(to);
+            beast::error_code ec;
+            beast::get_lowest_layer(*ws).socket().close(ec);  // the read ends, and Dropped goes there
+            return;
+        }
         if (t == "created" || t == "joined") {
+            if (t == "joined") pendingJoin.clear();
             room = b["room"];
             secret = b["secret"];
             seat = b["seat"];
@@ -248,7 +299,8 @@ void Bot::OnMessage(const std::string& text) {
                     other.room.clear();
                     other.seat = -1;
                     other.version = 0;
-                    other.Send(nlohmann::json{{"type", "join"}, {"room", room}}.dump());
+                    other.pendingJoin = nlohmann::json{{"type", "join"}, {"room", room}}.dump();
+                    other.Send(other.pendingJoin);
                 }
             }
         } else if (t == "resumed") {
@@ -288,7 +340,8 @@ void Bot::OnMessage(const std::string& text) {
                 std::lock_guard lock(group.mutex);
                 if (!group.backAfterDrop) {
                     group.backAfterDrop = true;
-                    Later(group.totals->lastRoomBack, Seconds(group.t0));
+                    group.backAt = Seconds(group.t0);
+                    Later(group.totals->lastRoomBack, group.backAt);
                 }
             }
             if (measuring && (kind == "rolled" || kind == "moved") && b["seat"] == seat) {
@@ -347,7 +400,7 @@ int RunOnlineLoad(const std::vector<std::string>& args) {
     LoadOptions o;
     std::string server = "ws://127.0.0.1:7420/";
     Flags flags(Flags::Unknown::Plain);
-    flags.Text("--server", server);
+    flags.Text("--server", server);  // one, or several of one room directory, by commas
     flags.Integer("--rooms", o.rooms, 1, 100000);
     flags.Integer("--seats", o.seats, 2, 4);
     flags.Integer("--threads", o.threads, 1, 64);
@@ -357,28 +410,22 @@ int RunOnlineLoad(const std::vector<std::string>& args) {
         std::fprintf(stderr, "ludo tool online-load: %s\n", flags.Error().c_str());
         return 2;
     }
-    {
-        const std::string scheme = "ws://";
-        if (server.rfind(scheme, 0) != 0) {
-            std::fprintf(stderr, "ludo tool online-load: --server must be ws://HOST:PORT/\n");
+    for (std::size_t at = 0; at <= server.size();) {
+        const std::size_t comma = std::min(server.find(',', at), server.size());
+        auto e = ParseEndpoint(server.substr(at, comma - at));
+        if (!e || o.servers.size() >= 64) {
+            std::fprintf(stderr, "ludo tool online-load: --server takes ws://HOST:PORT/, or up to 64 of them by commas\n");
             return 2;
         }
-        std::string rest = server.substr(scheme.size());
-        rest = rest.substr(0, rest.find('/'));
-        const auto colon = rest.rfind(':');
-        if (colon == std::string::npos) {
-            std::fprintf(stderr, "ludo tool online-load: --server needs a port\n");
-            return 2;
-        }
-        o.host = rest.substr(0, colon);
-        o.port = rest.substr(colon + 1);
+        o.servers.push_back(*e);
+        at = comma + 1;
     }
     asio::io_context ioc(o.threads);
     Totals totals;
     const auto t0 = Clock::now();
     std::vector<std::unique_ptr<Group>> groups;
     boost::system::error_code ec;
-    const auto server_addr = asio::ip::make_address(o.host, ec);
+    const auto server_addr = asio::ip::make_address(o.servers[0].host, ec);
     const bool loopback = !ec && server_addr.is_loopback() && server_addr.is_v4();
     for (int r = 0; r < o.rooms; ++r) {
         auto g = std::make_unique<Group>(ioc);
@@ -391,7 +438,12 @@ int RunOnlineLoad(const std::vector<std::string>& args) {
         const asio::ip::address local =
             loopback ? asio::ip::address(asio::ip::address_v4((127u << 24) | ((1 + n / 65536 % 254) << 16) | (n % 65536)))
                      : asio::ip::address();
-        for (int s = 0; s < o.seats; ++s) g->bots.push_back(std::make_shared<Bot>(ioc, *g, s, local));
+        for (int s = 0; s < o.seats; ++s) {
+            g->bots.push_back(std::make_shared<Bot>(ioc, *g, s, local));
+            // A room is made on one server and its guests ask the others, as friends given one
+            // address of many do.
+            g->bots.back()->home = static_cast<std::size_t>(r + s) % o.servers.size();
+        }
         groups.push_back(std::move(g));
     }
     // Hosts connect first; each guest connects and joins once its host has the code.
@@ -414,7 +466,18 @@ int RunOnlineLoad(const std::vector<std::string>& args) {
     std::printf("intentions: %ld sent, %ld refused\n", totals.intentions.load(), totals.refused.load());
     const float p50 = Percentile(all, 0.5), p99 = Percentile(all, 0.99), p999 = Percentile(all, 0.999);
     std::printf("move latency: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms (%zu moves)\n", p50, p99, p999, all.size());
+    if (o.servers.size() > 1) std::printf("servers: %zu; clients sent on to a room's owner: %ld\n", o.servers.size(), totals.redirects.load());
     if (totals.drops > 0) {
+        std::vector<float> back;
+        long stranded = 0;
+        for (auto& g : groups) {
+            if (g->droppedAt < 0) continue;
+            if (g->backAt >= g->droppedAt) back.push_back(static_cast<float>(g->backAt - g->droppedAt));
+            else ++stranded;
+        }
+        const float worst = back.empty() ? 0 : *std::max_element(back.begin(), back.end());
+        std::printf("rooms cut off: %zu back playing, %ld not; from a room's first drop to its first move: median %.2f s, worst %.2f s\n",
+                    back.size(), stranded, Percentile(back, 0.5), worst);
         std::printf("recovery: %ld clients dropped, %ld resumed; last client back %.2f s and last room playing %.2f s after the first drop; games lost: %ld\n",
                     totals.drops.load(), totals.resumed.load(), totals.lastResumed.load() - totals.firstDrop.load(),
                     totals.lastRoomBack.load() - totals.firstDrop.load(), totals.lost.load());
@@ -423,13 +486,17 @@ int RunOnlineLoad(const std::vector<std::string>& args) {
 }
 
 ToolRegistration registration{{"online-load", "bot clients that play whole games on a game server, for measuring it",
-                                "online-load --server ws://HOST:PORT/ --rooms N --seconds S [--seats 2|3|4] [--think-ms MS] [--threads N]",
+                                "online-load --server ws://HOST:PORT/[,ws://HOST:PORT/...] --rooms N --seconds S [--seats 2|3|4] [--think-ms MS] [--threads N]",
                                 RunOnlineLoad,
                                 "Each room's bots create it, join it by code and play whole games through the protocol, one\n"
                                 "intention every MS milliseconds on average (default 100), then play again in a new room.\n"
                                 "Prints the connections held, games finished, intentions refused, the move latency (an\n"
                                 "intention's send to its event's arrival) at p50/p99/p99.9, and, when the server went away\n"
-                                "and came back, how long until every client and room was back and how many games were lost."}};
+                                "and came back, how long until every client and room was back and how many games were lost.\n"
+                                "Several servers of one room directory (ludo serve --redis) by commas: each room is created on\n"
+                                "one in turn and its guests ask the others, following the redirects to its owner; a client\n"
+                                "cut off tries its own server again, then the next. The recovery line then also gives, over the\n"
+                                "rooms cut off, the median and worst time from a room's first drop to its first move."}};
 
 }  // namespace
 

@@ -26,6 +26,13 @@ constexpr const char* kServeHelp =
     "  --turn-seconds S     the turn timer of a room whose host chose none: 0 (off), 15, 30 or 60 (default 0)\n"
     "  --rooms-per-address N  open rooms one address may create (default 8)\n"
     "  --messages-per-second N  what one connection may send (default 20, bursts of twice that)\n"
+    "  --redis redis://HOST:PORT  one of several servers sharing a room directory in that Redis: each room\n"
+    "                       is owned by one server on a lease and logged in Redis, a client asking another\n"
+    "                       server is sent to its owner, and a dead server's rooms are taken over\n"
+    "                       (without it: this server alone, its rooms' logs in --data)\n"
+    "  --advertise URL      with --redis: the ws:// or wss:// address clients are sent to for this server's\n"
+    "                       rooms (default ws://HOST:PORT/ of --listen)\n"
+    "  --lease-seconds S    with --redis: how long a room's lease lasts unrenewed (default 3)\n"
     "  --help               this text\n"
     "Clients connect to ws://HOST:PORT/; the protocol is docs/online-protocol.md.\n";
 
@@ -67,6 +74,9 @@ int RunServe(const std::vector<std::string>& args) {
         }
         return "--turn-seconds \"" + v + "\" is not 0, 15, 30 or 60";
     });
+    flags.Text("--redis", o.redis);
+    flags.Text("--advertise", o.advertise);
+    flags.Number("--lease-seconds", o.leaseSeconds, 1, 60);
     flags.Switch("--help", help);
     if (!flags.Parse(args)) {
         std::fprintf(stderr, "ludo serve: %s\n%s", flags.Error().c_str(), kServeHelp);
@@ -81,6 +91,14 @@ int RunServe(const std::vector<std::string>& args) {
     if (!SplitListen(listen, o.host, o.port, why)) {
         std::fprintf(stderr, "ludo serve: %s\n", why.c_str());
         return 2;
+    }
+    if (!o.advertise.empty()) {
+        const bool ws = o.advertise.rfind("ws://", 0) == 0 || o.advertise.rfind("wss://", 0) == 0;
+        if (o.redis.empty() || !ws || o.advertise.size() > 200 ||
+            o.advertise.find_first_of(" \t\r\n") != std::string::npos) {
+            std::fprintf(stderr, "ludo serve: --advertise takes a ws:// or wss:// address (at most 200 characters), with --redis\n");
+            return 2;
+        }
     }
     if (data.empty()) {
         const auto paths = engine::AppPaths::FromEnvironment();
@@ -107,7 +125,10 @@ int RunServe(const std::vector<std::string>& args) {
         std::fprintf(stderr, "ludo serve: %s\n", why.c_str());
         return 1;
     }
-    std::printf("ludo serve: ready on %s (rooms' logs in %s)\n", server->Url().c_str(), data.c_str());
+    if (o.redis.empty())
+        std::printf("ludo serve: ready on %s (rooms' logs in %s)\n", server->Url().c_str(), data.c_str());
+    else
+        std::printf("ludo serve: ready on %s (rooms and their logs in %s)\n", server->Url().c_str(), o.redis.c_str());
     std::fflush(stdout);
     int sig = 0;
     sigwait(&stopSignals, &sig);

@@ -14,6 +14,7 @@
 
 #include "engine/log.hpp"
 #include "online/clients/game_protocol.hpp"
+#include "server/directory.hpp"
 #include "server/room.hpp"
 #include "server/room_store.hpp"
 #include "server/secrets.hpp"
@@ -57,6 +58,8 @@ public:
     }
     // After each step: the timer follows the room's next deadline, and a closed room is let go.
     void Settle();
+    // Another server holds the room now: its connections close, so that its players ask again.
+    void Lost();
 
     ServerImpl& server_;
     std::string code_, creator_;
@@ -74,7 +77,7 @@ class ServerImpl final : public Server {
 public:
     explicit ServerImpl(const ServerOptions& o)
         : options_(o), ioc_(std::make_unique<asio::io_context>(std::max(1, Threads(o)))),
-          store_(o.data), acceptor_(std::make_unique<tcp::acceptor>(*ioc_)) {}
+          acceptor_(std::make_unique<tcp::acceptor>(*ioc_)) {}
     ~ServerImpl() override { Stop(); }
 
     static int Threads(const ServerOptions& o) {
@@ -108,6 +111,10 @@ public:
         return it == rooms_.end() ? nullptr : it->second;
     }
     std::shared_ptr<RoomActor> NewRoom(const std::string& address, std::string& why);
+    // A room this server does not hold: owned by another (its address in `url`), taken over from
+    // its log when its owner's lease ran out, or none.
+    enum class Reached { Here, Redirect, Nowhere, Unavailable };
+    Reached Reach(const std::string& code, std::shared_ptr<RoomActor>& room, std::string& url);
     void RoomClosed(RoomActor& actor);
     RoomTimes Times() const {
         RoomTimes t;
@@ -126,10 +133,13 @@ public:
     std::unique_ptr<asio::io_context> ioc_;
     std::atomic<int> connections_{0};
     std::atomic<PeerId> nextPeer_{1};
-    RoomStore store_;
+    std::unique_ptr<RoomHome> home_;
 
 private:
     void Accept();
+    void Renew();
+    std::mutex takeMutex_;  // one takeover at a time
+    std::unique_ptr<asio::steady_timer> renewTimer_;
     struct Address {
         int rooms = 0;
         std::deque<double> wrong;
@@ -310,6 +320,20 @@ private:
                 }
                 auto room = server_.FindRoom(m->room);
                 if (!room) {
+                    std::string url;
+                    switch (server_.Reach(m->room, room, url)) {
+                        case ServerImpl::Reached::Redirect:
+                            Queue(std::make_shared<std::string>(
+                                nlohmann::json{{"type", "redirect"}, {"room", m->room}, {"url", url}}.dump()));
+                            return;
+                        case ServerImpl::Reached::Unavailable:
+                            Error("unavailable", "The room's server cannot be reached now; try again in a moment.");
+                            return;
+                        default:
+                            break;
+                    }
+                }
+                if (!room) {
                     server_.WrongCode(address_);
                     // A wrong code costs time, so that codes cannot be tried quickly one after another.
                     wrongTimer_.expires_after(std::chrono::milliseconds(
@@ -397,6 +421,15 @@ void RoomActor::Settle() {
     Arm();
 }
 
+void RoomActor::Lost() {
+    server_.Log("Room " + code_ + ": another server holds it now; its players are sent there");
+    for (auto& [peer, weak] : peers_)
+        if (auto s = weak.lock()) s->Close();
+    peers_.clear();
+    timer_.cancel();
+    room_.reset();
+}
+
 void RoomActor::Arm() {
     const std::optional<double> due = room_->Deadline();
     if (due == armed_) return;
@@ -414,7 +447,10 @@ void RoomActor::Arm() {
 }
 
 bool ServerImpl::Begin(std::string& why) {
-    if (!store_.Prepare(why)) return false;
+    if (options_.redis.empty()) {
+        home_ = MakeLocalHome(options_.data);
+        if (!home_->Prepare(why)) return false;
+    }
     beast::error_code ec;
     const auto address = asio::ip::make_address(options_.host, ec);
     if (ec) {
@@ -431,9 +467,20 @@ bool ServerImpl::Begin(std::string& why) {
         return false;
     }
     port_ = acceptor_->local_endpoint().port();
+    if (!options_.redis.empty()) {
+        RedisHomeOptions ro;
+        auto address = ParseRedisUrl(options_.redis, why);
+        if (!address) return false;
+        ro.redis = *address;
+        ro.advertise = options_.advertise.empty() ? Url() : options_.advertise;
+        ro.leaseSeconds = options_.leaseSeconds;
+        ro.renewSeconds = std::min(1.0, options_.leaseSeconds / 3);
+        home_ = MakeRedisHome(ro, why);
+        if (!home_) return false;
+    }
     // The open rooms come back from their logs before anyone can connect.
     std::vector<std::string> problems;
-    auto saved = store_.LoadOpen(problems);
+    auto saved = home_->LoadOpen(problems);
     for (const auto& p : problems) Log(p);
     int restored = 0;
     for (auto& s : saved) {
@@ -447,7 +494,7 @@ bool ServerImpl::Begin(std::string& why) {
         }
         if (actor->room_->closed()) {
             actor->room_.reset();
-            store_.Archive(s.code);
+            home_->Archive(s.code);
             continue;
         }
         ++restored;
@@ -456,6 +503,10 @@ bool ServerImpl::Begin(std::string& why) {
     if (!saved.empty()) Log("Reopened " + std::to_string(restored) + " rooms from their logs");
     for (auto& [code, actor] : rooms_) actor->Post([](RoomActor&) {});  // arms each room's timer
     Accept();
+    if (home_->RenewEvery() > 0) {
+        renewTimer_ = std::make_unique<asio::steady_timer>(*ioc_);
+        Renew();
+    }
     const int n = Threads(options_);
     for (int i = 0; i < n; ++i) threads_.emplace_back([this] { ioc_->run(); });
     return true;
@@ -486,6 +537,7 @@ void ServerImpl::Stop() {
     }
     // The connections and rooms still held by pending handlers go with the event loop.
     acceptor_.reset();
+    renewTimer_.reset();
     ioc_.reset();
 }
 
@@ -534,7 +586,7 @@ std::shared_ptr<RoomActor> ServerImpl::NewRoom(const std::string& address, std::
             std::lock_guard lock(roomsMutex_);
             if (rooms_.count(code)) continue;
         }
-        auto log = store_.Create(code, why);
+        auto log = home_->Create(code, why);
         if (!log) {
             if (why == "the code is in use") continue;
             Log("Room refused: its log cannot be made (" + why + ")");
@@ -554,9 +606,75 @@ std::shared_ptr<RoomActor> ServerImpl::NewRoom(const std::string& address, std::
     return nullptr;
 }
 
+ServerImpl::Reached ServerImpl::Reach(const std::string& code, std::shared_ptr<RoomActor>& room, std::string& url) {
+    std::lock_guard take(takeMutex_);
+    if ((room = FindRoom(code))) return Reached::Here;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const RoomHome::Found found = home_->Locate(code);
+        switch (found.where) {
+            case RoomHome::Found::Where::Nowhere: return Reached::Nowhere;
+            case RoomHome::Found::Where::Unreachable: return Reached::Unavailable;
+            case RoomHome::Found::Where::Elsewhere: url = found.url; return Reached::Redirect;
+            case RoomHome::Found::Where::Orphan: break;
+        }
+        std::string why;
+        auto saved = home_->TakeOver(code, why);
+        if (!saved) {
+            if (why == "no such room") return Reached::Nowhere;
+            continue;  // another server was quicker: it is asked where the room is again
+        }
+        auto actor = std::make_shared<RoomActor>(*this, code, "");
+        actor->room_ = std::make_unique<Room>(code, Times(), *actor, std::move(saved->log), Faces(code));
+        std::string rwhy;
+        if (!actor->room_->Restore(saved->records, Now(), rwhy)) {
+            Log("Room " + code + ": its log does not replay (" + rwhy + "); not taken over");
+            home_->Release(code);
+            return Reached::Unavailable;
+        }
+        if (actor->room_->closed()) {
+            actor->room_.reset();
+            home_->Archive(code);
+            return Reached::Nowhere;
+        }
+        Log("Room " + code + " taken over from its log at version " + std::to_string(actor->room_->version()));
+        {
+            std::lock_guard lock(roomsMutex_);
+            rooms_[code] = actor;
+        }
+        actor->Post([](RoomActor&) {});  // arms its timer
+        room = actor;
+        return Reached::Here;
+    }
+    return Reached::Unavailable;
+}
+
+void ServerImpl::Renew() {
+    renewTimer_->expires_after(std::chrono::milliseconds(static_cast<int>(home_->RenewEvery() * 1000)));
+    renewTimer_->async_wait([this](beast::error_code ec) {
+        if (ec) return;
+        std::vector<std::string> codes;
+        {
+            std::lock_guard lock(roomsMutex_);
+            for (const auto& [code, actor] : rooms_) codes.push_back(code);
+        }
+        for (const auto& code : home_->Renew(codes)) {
+            std::shared_ptr<RoomActor> actor;
+            {
+                std::lock_guard lock(roomsMutex_);
+                auto it = rooms_.find(code);
+                if (it == rooms_.end()) continue;
+                actor = it->second;
+                rooms_.erase(it);
+            }
+            actor->Post([](RoomActor& r) { r.Lost(); });
+        }
+        Renew();
+    });
+}
+
 void ServerImpl::RoomClosed(RoomActor& actor) {
     actor.room_.reset();  // closes its log
-    store_.Archive(actor.code_);
+    home_->Archive(actor.code_);
     {
         std::lock_guard lock(roomsMutex_);
         rooms_.erase(actor.code_);

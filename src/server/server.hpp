@@ -45,6 +45,12 @@ struct ServerOptions {
     double awaySeconds = 30;            // an away seat's turn when the room has no timer
     double idleCloseSeconds = 600;      // a room with nobody connected is closed after this
     FaceSourceFactory faces;            // empty: MakeRandomFaces
+    // Several servers behind one room directory in Redis (src/server/directory.hpp): each room is
+    // owned by one server on a lease, its log is a stream in Redis, and a client asking another
+    // server for it is sent a "redirect". Empty: this server alone, its rooms' logs under `data`.
+    std::string redis;                  // redis://HOST:PORT
+    std::string advertise;              // where clients are sent for this server's rooms; empty: Url()
+    double leaseSeconds = 3;            // a room's lease, renewed every second by its owner
     // One line per event worth an operator's eye; empty: the engine's log.
     std::function<void(std::string_view)> log;
 };

@@ -57,7 +57,12 @@ std::optional<WsUrl> ParseWsUrl(const std::string& text) {
 // Everything the worker thread touches; the main-thread object reaches it only by posting.
 struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient::Shared> {
     Options options;
-    std::optional<WsUrl> url;
+    std::optional<WsUrl> url;                  // where the next connection goes
+    std::vector<WsUrl> homes;                  // the servers the client was given
+    std::size_t homeAt = 0;
+    std::optional<WsUrl> redirectTo;           // a redirect, followed once this connection ends
+    bool sentAway = false;                     // connected to a room's owner by a redirect
+    int redirects = 0;                         // in a row, without being seated
     asio::io_context ioc;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::thread thread;
@@ -168,6 +173,20 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
             auto it = b.find(key);
             return it != b.end() && it->is_number_integer() ? it->get<std::int64_t>() : fallback;
         };
+        if (t == "redirect") {
+            auto to = b.contains("url") && b["url"].is_string() ? ParseWsUrl(b["url"].get<std::string>()) : std::nullopt;
+            // A redirect this connection cannot follow ends it like a drop: the client tries again later.
+            if (!to || ++redirects > 5) {
+                engine::Log(to ? "Game server: sent on too many times in a row" : "Game server: sent on to an address that is not ws://");
+                redirects = 0;
+            } else {
+                redirectTo = std::move(to);
+            }
+            beast::error_code ec;
+            beast::get_lowest_layer(*ws).socket().close(ec);  // the read ends, and Dropped goes there
+            return;
+        }
+        if (t == "created" || t == "joined" || t == "spectating" || t == "resumed") redirects = 0;
         if (t == "created" || t == "joined" || t == "spectating") {
             setup.reset();
             if (b.contains("room") && b["room"].is_string()) room = b["room"].get<std::string>();
@@ -242,6 +261,26 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
             asio::post(ioc, [dead = std::shared_ptr<websocket::stream<beast::tcp_stream>>(std::move(ws))] {});
         }
         if (closed) return;
+        if (redirectTo) {
+            url = std::move(redirectTo);
+            redirectTo.reset();
+            sentAway = true;
+            Connect();
+            return;
+        }
+        // After a drop the server the client was given is asked again (a room's owner it was sent
+        // to may be gone, and that server then takes the room over); one that cannot be reached
+        // gives way to the next.
+        if (sentAway) {
+            // The owner it was sent to cannot be reached: not a loop of redirects but a room whose
+            // owner died, which its lease running out hands to another server.
+            if (!wasOpen) redirects = 0;
+            sentAway = false;
+            if (!homes.empty()) url = homes[homeAt];
+        } else if (!wasOpen && homes.size() > 1) {
+            homeAt = (homeAt + 1) % homes.size();
+            url = homes[homeAt];
+        }
         if (wasOpen || backoff == 0) SetLink(Link::Reconnecting);
         backoff = backoff == 0 ? options.firstBackoffSeconds : std::min(options.maxBackoffSeconds, backoff * 2);
         std::uniform_real_distribution<double> spread(0.8, 1.2);
@@ -265,6 +304,11 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
 GameServerClient::GameServerClient(Options options) : shared_(std::make_shared<Shared>()) {
     shared_->options = std::move(options);
     shared_->url = ParseWsUrl(shared_->options.url);
+    if (shared_->url) {
+        shared_->homes.push_back(*shared_->url);
+        for (const auto& other : shared_->options.otherServers)
+            if (auto u = ParseWsUrl(other)) shared_->homes.push_back(*u);
+    }
     shared_->owner = this;
     shared_->work.emplace(shared_->ioc.get_executor());
     shared_->thread = std::thread([s = shared_] { s->ioc.run(); });

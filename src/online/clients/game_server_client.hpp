@@ -16,9 +16,14 @@
 // last version it has seen; the server then sends the events missed (raised as onEvent, in order)
 // or the whole state (onState). Intentions not yet answered are sent again with the same sequence
 // number, which the server answers without applying them twice.
+//
+// Several servers: a server that does not hold the room answers "redirect" with its owner's
+// address; the client goes there at once (at most 5 times in a row) and, after a drop there,
+// comes back to the server it was given, which takes the room over when its owner died.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +47,9 @@ public:
 
     struct Options {
         std::string url;                               // ws://HOST:PORT[/PATH]
+        // More servers of the same room directory (`ludo serve --redis`), tried in turn when the
+        // one before cannot be reached.
+        std::vector<std::string> otherServers;
         engine::MainThreadQueue* mainThread = nullptr;  // where every handler runs
         double firstBackoffSeconds = 0.5;
         double maxBackoffSeconds = 60;

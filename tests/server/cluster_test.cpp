@@ -1,0 +1,241 @@
+// Several `ludo serve` processes behind one room directory in a real redis-server, over loopback:
+// guests are sent to their room's owner, one server is killed with SIGKILL mid-game and its rooms
+// are taken over by the others and finish, each with the result of the replay of its stream, and
+// no event a player saw is lost or differs from the stream.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "engine/devices.hpp"
+#include "engine/json.hpp"
+#include "online/clients/game_server_client.hpp"
+#include "server/directory.hpp"
+#include "server/redis_fixture.hpp"
+#include "server/room.hpp"
+#include "server/room_fixture.hpp"
+
+namespace ludo::server {
+namespace {
+
+using online::GameServerClient;
+using online::RoomEvent;
+using Clock = std::chrono::steady_clock;
+
+struct Serve {
+    pid_t pid = -1;
+    int port = 0;
+    std::filesystem::path out;
+    bool Start(const std::string& redis, const std::filesystem::path& folder) {
+        port = test::FreeLoopbackPort();
+        out = folder / ("serve-" + std::to_string(port) + ".out");
+        pid = test::Spawn({LUDO_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port), "--redis", redis,
+                           "--data", folder.string(), "--threads", "2", "--messages-per-second", "100000",
+                           "--rooms-per-address", "1000", "--lease-seconds", "3"},
+                          out);
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            std::ifstream in(out);
+            std::string text((std::istreambuf_iterator<char>(in)), {});
+            if (text.find("ready on") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(port) + "/"; }
+    ~Serve() { test::Stop(pid); }
+};
+
+// A player that takes a short while over each of its decisions, as people do, so that a game
+// lasts long enough to be cut in the middle.
+struct Player {
+    Player(engine::MainThreadQueue& q, const std::vector<std::string>& servers, std::size_t first) {
+        GameServerClient::Options o;
+        o.url = servers[first % servers.size()];
+        for (std::size_t i = 1; i < servers.size(); ++i) o.otherServers.push_back(servers[(first + i) % servers.size()]);
+        o.mainThread = &q;
+        o.firstBackoffSeconds = 0.05;
+        o.maxBackoffSeconds = 0.4;
+        client = std::make_unique<GameServerClient>(o);
+        client->onSeated.Subscribe([this](const nlohmann::json& s) { FromState(s); });
+        client->onState.Subscribe([this](const nlohmann::json& s) { FromState(s); });
+        client->onEvent.Subscribe([this](const RoomEvent& e) { OnEvent(e); });
+        client->onResumed.Subscribe([this](const nlohmann::json& a) {
+            if (a.value("turn", -1) != client->seat()) return;
+            if (a.value("awaiting", "") == "roll") Later([this] { client->Roll(); });
+            else if (a.contains("movable") && !a["movable"].empty()) {
+                const int p = a["movable"][0].get<int>();
+                Later([this, p] { client->Choose(p); });
+            }
+        });
+    }
+    void Later(std::function<void()> fn) { due.emplace_back(Clock::now() + std::chrono::milliseconds(15), std::move(fn)); }
+    void Tick() {
+        const auto now = Clock::now();
+        for (std::size_t i = 0; i < due.size();) {
+            if (due[i].first <= now) {
+                auto fn = std::move(due[i].second);
+                due.erase(due.begin() + static_cast<long>(i));
+                fn();
+            } else {
+                ++i;
+            }
+        }
+    }
+    void FromState(const nlohmann::json& s) {
+        if (!s.contains("rules") || s.value("phase", "") != "playing") return;
+        if (s["rules"].value("turn", -1) != client->seat()) return;
+        if (s.value("awaiting", "") == "roll") Later([this] { client->Roll(); });
+        else if (!s["movable"].empty()) {
+            const int p = s["movable"][0].get<int>();
+            Later([this, p] { client->Choose(p); });
+        }
+    }
+    void OnEvent(const RoomEvent& e) {
+        events.push_back(e);
+        if (e.kind == "game_over") order = e.order;
+        if (client->resuming()) return;
+        const int me = client->seat();
+        if (e.kind == "started" && e.turn == me) Later([this] { client->Roll(); });
+        if (e.kind == "rolled" && e.seat == me && e.movable.size() >= 2) {
+            const int p = e.movable[0];
+            Later([this, p] { client->Choose(p); });
+        }
+        if ((e.kind == "rolled" || e.kind == "moved") && e.next == me && e.next >= 0) Later([this] { client->Roll(); });
+    }
+    std::unique_ptr<GameServerClient> client;
+    std::vector<std::pair<Clock::time_point, std::function<void()>>> due;
+    std::vector<RoomEvent> events;
+    std::vector<int> order;
+};
+
+struct Table {
+    std::unique_ptr<Player> host, guest;
+    std::size_t server = 0;  // where the host created the room
+};
+
+bool Pump(engine::MainThreadQueue& q, std::vector<Table>& tables, const std::function<bool()>& done, double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+        q.Drain();
+        for (auto& t : tables) {
+            t.host->Tick();
+            t.guest->Tick();
+        }
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+}
+
+TEST(GameServerCluster, AKilledServersRoomsAreTakenOverAndFinishWithNothingLost) {
+    constexpr int kRooms = 50;
+    test::RedisServer redis("cluster_redis");
+    ASSERT_TRUE(redis.Start()) << "redis-server did not start";
+    const auto folder = test::FreshFolder("cluster_serve");
+    std::vector<std::unique_ptr<Serve>> serves;
+    std::vector<std::string> urls;
+    for (int i = 0; i < 3; ++i) {
+        serves.push_back(std::make_unique<Serve>());
+        ASSERT_TRUE(serves.back()->Start(redis.Url(), folder)) << "ludo serve did not start";
+        urls.push_back(serves.back()->Url());
+    }
+    engine::MainThreadQueue q;
+    std::vector<Table> tables(kRooms);
+    for (int r = 0; r < kRooms; ++r) {
+        tables[r].server = static_cast<std::size_t>(r) % 3;
+        tables[r].host = std::make_unique<Player>(q, urls, tables[r].server);
+        // Each guest asks another server than its host's, which sends it to the room's owner.
+        tables[r].guest = std::make_unique<Player>(q, urls, tables[r].server + 1);
+        online::RoomSettings s;
+        s.seats = 2;
+        tables[r].host->client->Create(s, "Ana");
+    }
+    ASSERT_TRUE(Pump(q, tables, [&] {
+        for (auto& t : tables)
+            if (t.host->client->room().empty()) return false;
+        return true;
+    }, 60));
+    std::set<std::string> codes;
+    for (auto& t : tables) {
+        codes.insert(t.host->client->room());
+        t.guest->client->Join(t.host->client->room(), "Bo");
+    }
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kRooms)) << "codes are unique across the servers";
+    ASSERT_TRUE(Pump(q, tables, [&] {
+        for (auto& t : tables)
+            if (t.guest->client->seat() != 1) return false;
+        return true;
+    }, 60));
+    for (auto& t : tables) t.host->client->Start();
+    // Mid-game: every room has played a few turns, none has finished.
+    ASSERT_TRUE(Pump(q, tables, [&] {
+        for (auto& t : tables)
+            if (t.host->client->version() < 12) return false;
+        return true;
+    }, 60));
+    std::set<std::string> killedRooms;
+    for (auto& t : tables)
+        if (t.server == 0 && t.host->order.empty()) killedRooms.insert(t.host->client->room());
+    test::Stop(serves[0]->pid);
+    ASSERT_FALSE(killedRooms.empty());
+    ASSERT_TRUE(Pump(q, tables, [&] {
+        for (auto& t : tables)
+            if (t.host->order.empty() || t.guest->order.empty()) return false;
+        return true;
+    }, 120)) << "not every game finished after the kill";
+
+    Redis reader(redis.Address());
+    for (auto& t : tables) {
+        const std::string code = t.host->client->room();
+        SCOPED_TRACE("room " + code);
+        EXPECT_EQ(t.host->order, t.guest->order);
+        std::vector<StreamEntry> entries;
+        std::string why;
+        ASSERT_TRUE(ReadRoomStream(reader, "ludo:", code, entries, why)) << why;
+        // One server at a time: the lease number of the appending server never goes down.
+        std::set<std::string> writers;
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            EXPECT_LE(entries[i - 1].fence, entries[i].fence) << "version " << entries[i].version;
+            writers.insert(entries[i].server);
+        }
+        if (killedRooms.count(code)) {
+            EXPECT_TRUE(writers.count(urls[0])) << "the killed server wrote the start of the game";
+            EXPECT_GE(writers.size(), 2u) << "another server took the room over";
+        }
+        // The stream replays through the rules core to the result the players saw.
+        std::vector<std::string> records, replayed;
+        for (const auto& e : entries) records.push_back(e.record);
+        testing::FakeOut out;
+        Room room(code, RoomTimes{}, out, std::make_unique<testing::MemoryLog>(&replayed), nullptr);
+        ASSERT_TRUE(room.Restore(records, 0, why)) << why;
+        EXPECT_TRUE(room.over());
+        EXPECT_EQ(room.order(), t.host->order);
+        // Every event each player saw is the stream's event of that version.
+        for (const Player* p : {t.host.get(), t.guest.get()}) {
+            std::int64_t last = 0;
+            for (const auto& e : p->events) {
+                if (last > 0) {
+                    EXPECT_EQ(e.version, last + 1) << "an event went missing";
+                }
+                last = e.version;
+                ASSERT_LE(e.version, static_cast<std::int64_t>(entries.size()));
+                auto rec = engine::ParseJson(entries[static_cast<std::size_t>(e.version - 1)].record);
+                ASSERT_TRUE(rec);
+                const auto& logged = (*rec)["e"];
+                EXPECT_EQ(logged.value("kind", ""), e.kind) << "version " << e.version;
+                EXPECT_EQ(logged.value("seat", -1), e.seat) << "version " << e.version;
+                if (e.kind == "rolled") {
+                    EXPECT_EQ(logged.value("face", 0), e.face) << "version " << e.version;
+                }
+                if (e.kind == "moved") {
+                    EXPECT_EQ(logged.value("to", -9), e.to) << "version " << e.version;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ludo::server
