@@ -129,112 +129,149 @@ bool Pump(engine::MainThreadQueue& q, std::vector<Table>& tables, const std::fun
     return done();
 }
 
-TEST(GameServerCluster, AKilledServersRoomsAreTakenOverAndFinishWithNothingLost) {
-    constexpr int kRooms = 50;
-    test::RedisServer redis("cluster_redis");
-    ASSERT_TRUE(redis.Start()) << "redis-server did not start";
-    const auto folder = test::FreshFolder("cluster_serve");
-    std::vector<std::unique_ptr<Serve>> serves;
-    std::vector<std::string> urls;
-    for (int i = 0; i < 3; ++i) {
-        serves.push_back(std::make_unique<Serve>());
-        ASSERT_TRUE(serves.back()->Start(redis.Url(), folder)) << "ludo serve did not start";
-        urls.push_back(serves.back()->Url());
+// Servers behind one Redis and two-seat rooms played by scripted players: each room is created on
+// one server in turn and its guest asks the next server, which sends it to the owner.
+class GameServerCluster : public ::testing::Test {
+protected:
+    void Begin(int servers, int rooms, bool appendOnly) {
+        redis_ = std::make_unique<test::RedisServer>("cluster_redis", appendOnly);
+        ASSERT_TRUE(redis_->Start()) << "redis-server did not start";
+        folder_ = test::FreshFolder("cluster_serve");
+        for (int i = 0; i < servers; ++i) {
+            serves_.push_back(std::make_unique<Serve>());
+            ASSERT_TRUE(serves_.back()->Start(redis_->Url(), folder_)) << "ludo serve did not start";
+            urls_.push_back(serves_.back()->Url());
+        }
+        tables_.resize(static_cast<std::size_t>(rooms));
+        for (int r = 0; r < rooms; ++r) {
+            auto& t = tables_[static_cast<std::size_t>(r)];
+            t.server = static_cast<std::size_t>(r) % urls_.size();
+            t.host = std::make_unique<Player>(q_, urls_, t.server);
+            t.guest = std::make_unique<Player>(q_, urls_, t.server + 1);
+            online::RoomSettings s;
+            s.seats = 2;
+            t.host->client->Create(s, "Ana");
+        }
+        ASSERT_TRUE(Pump(q_, tables_, [&] {
+            for (auto& t : tables_)
+                if (t.host->client->room().empty()) return false;
+            return true;
+        }, 60));
+        std::set<std::string> codes;
+        for (auto& t : tables_) {
+            codes.insert(t.host->client->room());
+            t.guest->client->Join(t.host->client->room(), "Bo");
+        }
+        EXPECT_EQ(codes.size(), tables_.size()) << "codes are unique across the servers";
+        ASSERT_TRUE(Pump(q_, tables_, [&] {
+            for (auto& t : tables_)
+                if (t.guest->client->seat() != 1) return false;
+            return true;
+        }, 60));
+        for (auto& t : tables_) t.host->client->Start();
+        // Mid-game: every room has played a few turns.
+        ASSERT_TRUE(Pump(q_, tables_, [&] {
+            for (auto& t : tables_)
+                if (t.host->client->version() < 12) return false;
+            return true;
+        }, 60));
     }
-    engine::MainThreadQueue q;
-    std::vector<Table> tables(kRooms);
-    for (int r = 0; r < kRooms; ++r) {
-        tables[r].server = static_cast<std::size_t>(r) % 3;
-        tables[r].host = std::make_unique<Player>(q, urls, tables[r].server);
-        // Each guest asks another server than its host's, which sends it to the room's owner.
-        tables[r].guest = std::make_unique<Player>(q, urls, tables[r].server + 1);
-        online::RoomSettings s;
-        s.seats = 2;
-        tables[r].host->client->Create(s, "Ana");
-    }
-    ASSERT_TRUE(Pump(q, tables, [&] {
-        for (auto& t : tables)
-            if (t.host->client->room().empty()) return false;
-        return true;
-    }, 60));
-    std::set<std::string> codes;
-    for (auto& t : tables) {
-        codes.insert(t.host->client->room());
-        t.guest->client->Join(t.host->client->room(), "Bo");
-    }
-    EXPECT_EQ(codes.size(), static_cast<std::size_t>(kRooms)) << "codes are unique across the servers";
-    ASSERT_TRUE(Pump(q, tables, [&] {
-        for (auto& t : tables)
-            if (t.guest->client->seat() != 1) return false;
-        return true;
-    }, 60));
-    for (auto& t : tables) t.host->client->Start();
-    // Mid-game: every room has played a few turns, none has finished.
-    ASSERT_TRUE(Pump(q, tables, [&] {
-        for (auto& t : tables)
-            if (t.host->client->version() < 12) return false;
-        return true;
-    }, 60));
-    std::set<std::string> killedRooms;
-    for (auto& t : tables)
-        if (t.server == 0 && t.host->order.empty()) killedRooms.insert(t.host->client->room());
-    test::Stop(serves[0]->pid);
-    ASSERT_FALSE(killedRooms.empty());
-    ASSERT_TRUE(Pump(q, tables, [&] {
-        for (auto& t : tables)
-            if (t.host->order.empty() || t.guest->order.empty()) return false;
-        return true;
-    }, 120)) << "not every game finished after the kill";
 
-    Redis reader(redis.Address());
-    for (auto& t : tables) {
-        const std::string code = t.host->client->room();
-        SCOPED_TRACE("room " + code);
-        EXPECT_EQ(t.host->order, t.guest->order);
-        std::vector<StreamEntry> entries;
-        std::string why;
-        ASSERT_TRUE(ReadRoomStream(reader, "ludo:", code, entries, why)) << why;
-        // One server at a time: the lease number of the appending server never goes down.
-        std::set<std::string> writers;
-        for (std::size_t i = 1; i < entries.size(); ++i) {
-            EXPECT_LE(entries[i - 1].fence, entries[i].fence) << "version " << entries[i].version;
-            writers.insert(entries[i].server);
-        }
-        if (killedRooms.count(code)) {
-            EXPECT_TRUE(writers.count(urls[0])) << "the killed server wrote the start of the game";
-            EXPECT_GE(writers.size(), 2u) << "another server took the room over";
-        }
-        // The stream replays through the rules core to the result the players saw.
-        std::vector<std::string> records, replayed;
-        for (const auto& e : entries) records.push_back(e.record);
-        testing::FakeOut out;
-        Room room(code, RoomTimes{}, out, std::make_unique<testing::MemoryLog>(&replayed), nullptr);
-        ASSERT_TRUE(room.Restore(records, 0, why)) << why;
-        EXPECT_TRUE(room.over());
-        EXPECT_EQ(room.order(), t.host->order);
-        // Every event each player saw is the stream's event of that version.
-        for (const Player* p : {t.host.get(), t.guest.get()}) {
-            std::int64_t last = 0;
-            for (const auto& e : p->events) {
-                if (last > 0) {
-                    EXPECT_EQ(e.version, last + 1) << "an event went missing";
+    // Every game ends; each room's stream is one server's at a time, replays through the rules core
+    // to the order its players saw, and holds every event they saw, none missing.
+    void FinishAndCheck(const std::set<std::string>& killedRooms, const std::string& killedUrl) {
+        ASSERT_TRUE(Pump(q_, tables_, [&] {
+            for (auto& t : tables_)
+                if (t.host->order.empty() || t.guest->order.empty()) return false;
+            return true;
+        }, 120)) << "not every game finished";
+        Redis reader(redis_->Address());
+        for (auto& t : tables_) {
+            const std::string code = t.host->client->room();
+            SCOPED_TRACE("room " + code);
+            EXPECT_EQ(t.host->order, t.guest->order);
+            std::vector<StreamEntry> entries;
+            std::string why;
+            ASSERT_TRUE(ReadRoomStream(reader, "ludo:", code, entries, why)) << why;
+            // One server at a time: the lease number of the appending server never goes down.
+            std::set<std::string> writers;
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (i > 0) {
+                    EXPECT_LE(entries[i - 1].fence, entries[i].fence) << "version " << entries[i].version;
                 }
-                last = e.version;
-                ASSERT_LE(e.version, static_cast<std::int64_t>(entries.size()));
-                auto rec = engine::ParseJson(entries[static_cast<std::size_t>(e.version - 1)].record);
-                ASSERT_TRUE(rec);
-                const auto& logged = (*rec)["e"];
-                EXPECT_EQ(logged.value("kind", ""), e.kind) << "version " << e.version;
-                EXPECT_EQ(logged.value("seat", -1), e.seat) << "version " << e.version;
-                if (e.kind == "rolled") {
-                    EXPECT_EQ(logged.value("face", 0), e.face) << "version " << e.version;
-                }
-                if (e.kind == "moved") {
-                    EXPECT_EQ(logged.value("to", -9), e.to) << "version " << e.version;
+                writers.insert(entries[i].server);
+            }
+            if (killedRooms.count(code)) {
+                EXPECT_TRUE(writers.count(killedUrl)) << "the killed server wrote the start of the game";
+                EXPECT_GE(writers.size(), 2u) << "another server took the room over";
+            }
+            std::vector<std::string> records, replayed;
+            for (const auto& e : entries) records.push_back(e.record);
+            testing::FakeOut out;
+            Room room(code, RoomTimes{}, out, std::make_unique<testing::MemoryLog>(&replayed), nullptr);
+            ASSERT_TRUE(room.Restore(records, 0, why)) << why;
+            EXPECT_TRUE(room.over());
+            EXPECT_EQ(room.order(), t.host->order);
+            for (const Player* p : {t.host.get(), t.guest.get()}) {
+                std::int64_t last = 0;
+                for (const auto& e : p->events) {
+                    if (last > 0) {
+                        EXPECT_EQ(e.version, last + 1) << "an event went missing";
+                    }
+                    last = e.version;
+                    ASSERT_LE(e.version, static_cast<std::int64_t>(entries.size()));
+                    auto rec = engine::ParseJson(entries[static_cast<std::size_t>(e.version - 1)].record);
+                    ASSERT_TRUE(rec);
+                    const auto& logged = (*rec)["e"];
+                    EXPECT_EQ(logged.value("kind", ""), e.kind) << "version " << e.version;
+                    EXPECT_EQ(logged.value("seat", -1), e.seat) << "version " << e.version;
+                    if (e.kind == "rolled") {
+                        EXPECT_EQ(logged.value("face", 0), e.face) << "version " << e.version;
+                    }
+                    if (e.kind == "moved") {
+                        EXPECT_EQ(logged.value("to", -9), e.to) << "version " << e.version;
+                    }
                 }
             }
         }
     }
+
+    std::unique_ptr<test::RedisServer> redis_;
+    std::filesystem::path folder_;
+    std::vector<std::unique_ptr<Serve>> serves_;
+    std::vector<std::string> urls_;
+    engine::MainThreadQueue q_;
+    std::vector<Table> tables_;
+};
+
+TEST_F(GameServerCluster, AKilledServersRoomsAreTakenOverAndFinishWithNothingLost) {
+    Begin(3, 50, false);
+    if (HasFatalFailure()) return;
+    std::set<std::string> killedRooms;
+    for (auto& t : tables_)
+        if (t.server == 0 && t.host->order.empty()) killedRooms.insert(t.host->client->room());
+    ASSERT_FALSE(killedRooms.empty());
+    test::Stop(serves_[0]->pid);
+    FinishAndCheck(killedRooms, urls_[0]);
+}
+
+TEST_F(GameServerCluster, GamesGoOnThroughARestartOfRedis) {
+    Begin(2, 10, true);
+    if (HasFatalFailure()) return;
+    // Redis stops as an operator stops it (its append-only file written) and comes back.
+    // The players play on meanwhile: the servers hold their moves until Redis is back.
+    const std::int64_t before = tables_[0].host->client->version();
+    redis_->Shutdown();
+    bool restarted = false;
+    std::thread restart([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        restarted = redis_->Start();
+    });
+    Pump(q_, tables_, [] { return false; }, 1.5);
+    restart.join();
+    ASSERT_TRUE(restarted);
+    FinishAndCheck({}, "");
+    EXPECT_GT(tables_[0].host->client->version(), before + 10);
 }
 
 }  // namespace
