@@ -235,7 +235,7 @@ void FirebaseManager::CloseUpdatePanel() {
 
 void FirebaseManager::UpdateApp() {
     SendCustomAnalyticsEvent("ButtonClick_UpdateGameButton");
-    if (auto* links = scene().devices().links) links->Open(storeUrl);
+    if (auto* links = scene().devices().links) links->OpenStorePage(storeUrl);
 }
 
 void FirebaseManager::SendCustomAnalyticsEvent(const std::string& eventName) {

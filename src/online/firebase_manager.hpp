@@ -88,7 +88,7 @@ public:
     IDatabaseClient* database = nullptr;
     IImageDownloader* imageDownloader = nullptr;
     const engine::IImageCodec* imageCodec = nullptr;  // PNG for the cached icons
-    std::string storeUrl = LUDO_STORE_URL;            // the app's own store page
+    std::string storeUrl = LUDO_RATE_URL;             // the game's page in the software centre, where updates come from
     std::string appVersionText;                       // empty: the program's own version
 
     void Awake() override;

@@ -111,7 +111,7 @@ TEST_F(ServicesFixture, UpdateSendsItsEventBeforeTheStorePageAndKeepsThePromptWh
     ASSERT_TRUE(run->Shown("UpdatePanel"));
     EXPECT_EQ(run->Tap("UpdateButton"), "ui:UpdateButton");
     EXPECT_EQ(run->analytics.events, Lines{"ButtonClick_UpdateGameButton"});
-    EXPECT_EQ(run->dev.links.opened, Lines{LUDO_STORE_URL});
+    EXPECT_EQ(run->dev.links.opened, Lines{LUDO_RATE_URL});
     EXPECT_TRUE(run->Shown("UpdatePanel"));
     // A tap beside the dialog reaches nothing under the prompt.
     EXPECT_EQ(run->scene->Tap({240, 20}), "ui:UpdatePanel");
