@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/board_marks_scene.hpp"
 #include "app/canvas_parts.hpp"
 #include "app/commands.hpp"
 #include "app/services_scene.hpp"
@@ -400,6 +401,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     keys.homeButtons = {&home, &overHome};
 
     out.extras = BuildGameExtras(scene, b, ui, look);
+    BuildBoardMarks(scene, b, ui, look, keys, *out.extras.watch);
     out.services = BuildServices(scene, ui, audio);
     out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);
     BuildHowToPlay(scene, ui, look, audio);

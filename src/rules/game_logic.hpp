@@ -136,6 +136,8 @@ public:
     const std::vector<int>& ContinuesSixDiceList() const { return continuesSixDiceList; }
     const std::vector<engine::SceneObject*>& GlobalPieces() const { return globalPieces; }
     bool IsApplicableForSequentialTurn() const { return isApplicableForSequentialTurn; }
+    // Whether the move under way has earned the seat another roll, as the core settled it.
+    bool RollsAgain() const { return core.rollAgain; }
 
 private:
     BotLevel botLevel = BotLevel::Normal;

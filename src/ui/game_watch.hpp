@@ -1,6 +1,7 @@
 #pragma once
 // Watches the game being played through the rules engine's observer: each roll goes into the dice
 // record, each settled turn into the saved game, and the end of the game removes the save.
+#include <functional>
 #include <vector>
 
 #include "engine/scene.hpp"
@@ -15,12 +16,16 @@ class GameWatch : public engine::Component, public RollObserver {
 public:
     DiceRecord* diceRecord = nullptr;
     GameSave* save = nullptr;
+    // Told of each piece sent home (its seat and piece number) while it still stands where it was caught.
+    std::vector<std::function<void(int seat, int pieceID)>> onCapture;
 
     void OnRoll(int seat, int drawn, int face) override;
     void OnMovable(int, const std::vector<int>&) override {}
     void OnMoveStart(int, int, int) override {}
     void OnMoveEnd(int, int, int) override {}
-    void OnCapture(int, int) override {}
+    void OnCapture(int seat, int pieceID) override {
+        for (auto& told : onCapture) told(seat, pieceID);
+    }
     void OnNextTurn(int seat) override;
     void OnGameOver() override;
 };

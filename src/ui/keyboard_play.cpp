@@ -28,6 +28,10 @@ bool Reachable(const engine::Scene& scene, const engine::UIButton* button) {
 
 void KeyboardPlay::Update() {
     const engine::Scene& s = scene();
+    for (const engine::PointerEvent& e : s.PointerEvents())
+        if (e.kind == engine::PointerEvent::Kind::Down) keysInUse_ = false;
+    for (const char* key : {"space", "return", "select", "1", "2", "3", "4"})
+        if (s.KeyPressed(key)) keysInUse_ = true;
     if (s.KeyPressed("escape") && PressHome()) return;
     if ((s.KeyPressed("space") || s.KeyPressed("return") || s.KeyPressed("select")) && RollLitDie()) return;
     for (int n = 1; n <= 4; ++n)
@@ -60,15 +64,20 @@ bool KeyboardPlay::RollLitDie() {
     return false;
 }
 
-bool KeyboardPlay::ChoosePiece(int number) {
-    if (!gameLogic) return false;
-    const int seat = gameLogic->TurnIndex();
+std::vector<GamePiece*> KeyboardPlay::Choices() const {
     std::vector<GamePiece*> choices;
+    if (!gameLogic) return choices;
+    const int seat = gameLogic->TurnIndex();
     for (engine::SceneObject* obj : gameLogic->GlobalPieces()) {
         auto* piece = obj->GetComponentInChildren<GamePiece>();
         if (piece && piece->playerID == seat && piece->pieceCollider && Reachable(scene(), *piece->pieceCollider))
             choices.push_back(piece);
     }
+    return choices;
+}
+
+bool KeyboardPlay::ChoosePiece(int number) {
+    const std::vector<GamePiece*> choices = Choices();
     if (number > static_cast<int>(choices.size())) return false;
     choices[number - 1]->pieceCollider->onTap();
     return true;

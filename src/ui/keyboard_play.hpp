@@ -14,6 +14,7 @@ namespace ludo {
 
 class GameLogic;
 class GameDice;
+class GamePiece;
 class LeaveQuestion;
 
 class KeyboardPlay : public engine::Component {
@@ -26,7 +27,14 @@ public:
 
     void Update() override;
 
+    // Whether the game is being played by keys: from a key that rolls or picks until the next
+    // press of the pointer.
+    bool KeysInUse() const { return keysInUse_; }
+    // The pieces 1 to 4 pick now, in that order.
+    std::vector<GamePiece*> Choices() const;
+
 private:
+    bool keysInUse_ = false;
     bool PressHome();
     bool RollLitDie();
     bool ChoosePiece(int number);

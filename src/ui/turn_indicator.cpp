@@ -3,6 +3,8 @@
 #include <string>
 
 #include "board/game_board_setup.hpp"
+#include "board/game_dice.hpp"
+#include "engine/tap.hpp"
 #include "board/prefabs.hpp"
 #include "rules/game_logic.hpp"
 #include "ui/game_ui.hpp"
@@ -25,6 +27,15 @@ void TurnIndicator::ShowNoMove(int seat) {
     noteUntil[corner - 1] = scene().Time() + noMoveSeconds;
     scene().WakeAt(noteUntil[corner - 1]);  // the note goes then, whatever else is running
     Update();  // shown in the frame of the roll's end, not the next one
+}
+
+void TurnIndicator::ShowExtraRoll(int seat) {
+    if (!boardSetup) return;
+    const int corner = boardSetup->CornerOfSeat(seat);
+    if (corner < 1 || corner > 4) return;
+    extraRollUntil[corner - 1] = scene().Time() + extraRollSeconds;
+    scene().WakeAt(extraRollUntil[corner - 1]);
+    Update();
 }
 
 int TurnIndicator::GlowingCorner() const { return yardMarker && yardMarker->ActiveInHierarchy() ? glowing_ : 0; }
@@ -51,9 +62,12 @@ void TurnIndicator::Update() {
     const double now = scene().Time();
     for (int c = 0; c < 4; ++c) {
         const bool note = seatOfCorner[c] >= 0 && now < noteUntil[c];
-        if (!inGame) noteUntil[c] = 0;  // a note never outlives its game
+        if (!inGame) noteUntil[c] = extraRollUntil[c] = 0;  // a note never outlives its game
         SetShown(noMoveNotes[c], note);
         if (note) Place(*noMoveNotes[c], c + 1);
+        // The "No move" note of a later roll takes its place.
+        const bool extra = seatOfCorner[c] >= 0 && now < extraRollUntil[c] && !note;
+        SetShown(extraRollNotes[c], extra);
         // The note takes the label's place while it shows.
         const bool label = withBot && seatOfCorner[c] >= 0 && !note;
         engine::UIText* text = seatLabels[c];
@@ -64,9 +78,31 @@ void TurnIndicator::Update() {
         if (text->text != says) text->text = says;
         Place(text->gameObject(), c + 1);
     }
+    // "+1 roll" beyond the label, so both read.
+    for (int c = 0; c < 4; ++c)
+        if (extraRollNotes[c] && extraRollNotes[c]->ActiveSelf()) Place(*extraRollNotes[c], c + 1, LabelGap(c + 1));
+
+    // The user's die is lit for a tap: against bots seat 0's, online any seat's played here.
+    bool yourTurn = false;
+    if (inGame && !over && gameLogic->CurrentGameType() != GameType::Local &&
+        gameLogic->IsPlayedHere(gameLogic->TurnIndex())) {
+        const int corner = boardSetup->CornerOfSeat(gameLogic->TurnIndex());
+        const GameDice* die = corner >= 1 && corner <= 4 && dice[corner - 1] ? dice[corner - 1]->GetComponent<GameDice>() : nullptr;
+        yourTurn = die && die->gameObject().ActiveInHierarchy() && die->diceCollider && die->diceCollider->enabled &&
+                   !(extraRollNotes[corner - 1] && extraRollNotes[corner - 1]->ActiveSelf());
+        if (yourTurn && yourTurnPill) Place(*yourTurnPill, corner, LabelGap(corner));
+    }
+    SetShown(yourTurnPill, yourTurn);
 }
 
-void TurnIndicator::Place(engine::SceneObject& uiObject, int corner) const {
+float TurnIndicator::LabelGap(int corner) const {
+    const engine::UIText* label = seatLabels[corner - 1];
+    if (!label || !label->gameObject().ActiveSelf()) return 6;
+    const auto* rect = label->gameObject().GetComponent<engine::UIRect>();
+    return 6 + (rect ? rect->size.x : 0) + 6;
+}
+
+void TurnIndicator::Place(engine::SceneObject& uiObject, int corner, float gap) const {
     const engine::SceneObject* die = dice[corner - 1];
     if (!die || !gameplayBoard) return;
     // Beside the die, on the side towards the middle of the screen, wherever the board is scaled.
@@ -78,7 +114,7 @@ void TurnIndicator::Place(engine::SceneObject& uiObject, int corner) const {
     const auto* rect = uiObject.GetComponent<engine::UIRect>();
     const float half = rect ? rect->size.x / 2 : 0;
     const float inwards = centre.x < 0 ? 1.0f : -1.0f;
-    uiObject.localPosition = {centre.x + inwards * (dieHalf + 6 + half), centre.y, 0};
+    uiObject.localPosition = {centre.x + inwards * (dieHalf + gap + half), centre.y, 0};
 }
 
 }  // namespace ludo

@@ -1,7 +1,9 @@
 #pragma once
 // Whose turn it is, at a glance: a glow round the yard of the seat to play, "You" and "Bot" by
-// each corner's die in a WithBot game, and a short "No move" note by the die of a roll that left
-// nothing to move. It watches the rules engine and the board; it decides nothing.
+// each corner's die in a WithBot game, a short "No move" note by the die of a roll that left
+// nothing to move, "Your turn" by the user's die while it waits for a roll (in a game against bots
+// or online) and "+1 roll" by the die of a seat that captured. It watches the rules engine and the
+// board; it decides nothing.
 #include <array>
 
 #include "engine/scene.hpp"
@@ -25,18 +27,27 @@ public:
     std::array<engine::UIText*, 4> seatLabels{};        // by corner - 1: "You" or "Bot"
     std::array<engine::SceneObject*, 4> noMoveNotes{};  // by corner - 1
     std::array<engine::SceneObject*, 4> dice{};          // by corner - 1: where the labels and notes go
-    float noMoveSeconds = 1.2f;  // how long a "No move" note stays
+    std::array<engine::SceneObject*, 4> extraRollNotes{};  // by corner - 1: "+1 roll"
+    engine::SceneObject* yourTurnPill = nullptr;           // "Your turn", beyond the user's label
+    float noMoveSeconds = 1.2f;     // how long a "No move" note stays
+    float extraRollSeconds = 1.5f;  // how long a "+1 roll" note stays
 
     // Called when a roll of `seat` leaves no piece to move.
     void ShowNoMove(int seat);
+    // Called when `seat` captures: the capture earns it another roll.
+    void ShowExtraRoll(int seat);
     // The corner (1..4) whose yard glows; 0 when none does.
     int GlowingCorner() const;
 
     void Update() override;
 
 private:
-    void Place(engine::SceneObject& uiObject, int corner) const;
+    // Beside the die of `corner`, towards the middle of the screen, `gap` canvas pixels from it.
+    void Place(engine::SceneObject& uiObject, int corner, float gap = 6) const;
     std::array<double, 4> noteUntil{};  // scene time each corner's note goes, by corner - 1
+    std::array<double, 4> extraRollUntil{};
+    // How far beyond the die a pill goes to stand clear of the corner's label, when it shows.
+    float LabelGap(int corner) const;
     int glowing_ = 0;
 };
 
