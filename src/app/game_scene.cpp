@@ -8,6 +8,7 @@
 #include "app/services_scene.hpp"
 #include "app/desktop_controls.hpp"
 #include "app/how_to_play_scene.hpp"
+#include "app/online_screens.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "engine/build.hpp"
@@ -168,10 +169,10 @@ GameSceneObjects BuildGameScene(Scene& scene) {
 
     SceneObject& modeRow = ToggleRow(scene, "ModeGroup", &menu, 206, "GAME MODE", look);
     std::vector<engine::UIToggle*> modes;
-    const char* modeNames[] = {"ModeLocal", "ModeBot"};
-    const char* modeIcons[] = {"mode_local.svg", "mode_bot.svg"};
-    for (int i = 0; i < 2; ++i) {
-        ToggleParts p = Toggle(scene, modeNames[i], modeRow, {RowX(i, 2, 96), 0}, 76, modeIcons[i], 0.8f, audio);
+    const char* modeNames[] = {"ModeLocal", "ModeBot", "ModeOnline"};
+    const char* modeIcons[] = {"mode_local.svg", "mode_bot.svg", "mode_online.svg"};
+    for (int i = 0; i < 3; ++i) {
+        ToggleParts p = Toggle(scene, modeNames[i], modeRow, {RowX(i, 3, 96), 0}, 76, modeIcons[i], 0.8f, audio);
         p.toggle->gameObject().AddComponent<GenericGameModeToggle>().gameType = static_cast<GameType>(i);
         modes.push_back(p.toggle);
     }
@@ -392,6 +393,8 @@ GameSceneObjects BuildGameScene(Scene& scene) {
              Color{1, 1, 1, 1});
     confetti.SetActive(false);
     ui.confetti = &confetti;
+
+    BuildOnlineScreens(scene, canvasObj, controls, b, ui, turn, look);
 
     // ---- Keyboard ----
     KeyboardPlay& keys = uiObj.AddComponent<KeyboardPlay>();

@@ -22,6 +22,7 @@
 #include "engine/version.hpp"
 #include "online/clients/services_settings.hpp"
 #include "online/clients/worker.hpp"
+#include "platform/clipboard.hpp"
 #include "platform/frontend.hpp"
 
 namespace ludo::app {
@@ -235,6 +236,10 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     devices.links = options.headless || script ? static_cast<engine::ILinkOpener*>(&loggedLinks) : &frontend->links();
     devices.random = &random;
     devices.mainThread = &mainThread;
+    engine::RecordingClipboard loggedClipboard;
+    loggedClipboard.log = true;
+    platform::SdlClipboard systemClipboard;
+    devices.clipboard = options.headless || script ? static_cast<engine::IClipboard*>(&loggedClipboard) : &systemClipboard;
     frontend->FillScreenSize(devices);
 
     engine::Scene scene(devices, sceneName);

@@ -481,3 +481,13 @@ bool MainThreadQueue::Empty() const {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+bool RecordingClipboard::SetText(const std::string& t) {
+    text = t;
+    if (log) Log("Copied to the clipboard: " + Printable(t));
+    return true;
+}
+
+}  // namespace engine

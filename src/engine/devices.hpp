@@ -227,6 +227,21 @@ public:
     bool OpenStorePage(const std::string& url) override;
 };
 
+// The system's clipboard: text the player pastes elsewhere.
+class IClipboard {
+public:
+    virtual ~IClipboard() = default;
+    virtual bool SetText(const std::string& text) = 0;
+};
+
+// Keeps the last text (tests, headless and scripted runs, which also log it).
+class RecordingClipboard : public IClipboard {
+public:
+    bool SetText(const std::string& text) override;
+    std::string text;
+    bool log = false;
+};
+
 // Uniform random integers.
 class IRandom {
 public:
@@ -292,6 +307,7 @@ struct Devices {
     ILinkOpener* links = nullptr;
     IRandom* random = nullptr;
     MainThreadQueue* mainThread = nullptr;
+    IClipboard* clipboard = nullptr;
     int screenWidth = 540;   // pixels
     int screenHeight = 960;  // pixels
 };
@@ -302,6 +318,7 @@ struct HeadlessDevices {
     MemoryPrefs prefs;
     MemoryResources noResources;
     RecordingLinks links;
+    RecordingClipboard clipboard;
     ScriptedRandom random;
     MainThreadQueue mainThread;
     IStorage* storage = nullptr;
@@ -315,6 +332,7 @@ struct HeadlessDevices {
         d.links = &links;
         d.random = &random;
         d.mainThread = &mainThread;
+        d.clipboard = &clipboard;
         return d;
     }
 };

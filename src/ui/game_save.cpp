@@ -83,6 +83,11 @@ void GameSave::Remove() {
 }
 
 void GameSave::OnNewGame() {
+    // An online game lives on its server; the saved local game stays for later.
+    if (ui && ui->SelectedGameType() == GameType::Online) {
+        playing_ = false;
+        return;
+    }
     Remove();
     saved_.reset();
     if (note) note->text.clear();

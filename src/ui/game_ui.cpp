@@ -92,6 +92,21 @@ void GameUI::OnValueChangedGameThemeToggle(engine::UIToggle& currentToggle) {
 // ---- Navigation -------------------------------------------------------------------------------
 
 void GameUI::OnClickPlay() {
+    if (selectedGameType == GameType::Online) {
+        if (onOnlinePlay) onOnlinePlay();
+        return;
+    }
+    userSeat = 0;
+    StartGame();
+}
+
+void GameUI::StartOnlineGame(PlayerCount seats, int seat) {
+    selectedPlayerCount = seats;
+    userSeat = seat;
+    StartGame();
+}
+
+void GameUI::StartGame() {
     SetShown(gameplayBoard, true);
     SetShown(gameplayScreen, true);
     SetShown(mainSelectionScreenPanel, false);
@@ -107,7 +122,9 @@ void GameUI::OnClickPlay() {
     DisableAllWinElements();
     SetShown(setupProblemNote, false);
 
-    if (!GameBoardSetupRef->SetupGameBoard(selectedUserColor, selectedGameType, selectedPlayerCount, selectedGameTheme)) {
+    // Every player of an online game sees the same colour on the same seat.
+    const PlayerColor color = selectedGameType == GameType::Online ? PlayerColor::Red : selectedUserColor;
+    if (!GameBoardSetupRef->SetupGameBoard(color, selectedGameType, selectedPlayerCount, selectedGameTheme)) {
         // The board data could not be played on and nothing was built: back to the choices, which
         // say so, rather than an empty board.
         SetShown(gameplayBoard, false);
@@ -137,7 +154,8 @@ void GameUI::OnClickHome() {
 void GameUI::OnClickPlayAgain() {
     // Home's own way out, interstitial request included, then Play with the choices Home kept.
     OnClickHome();
-    OnClickPlay();
+    // An online game's room is closed: its players choose again.
+    if (selectedGameType != GameType::Online) OnClickPlay();
 }
 
 void GameUI::OnClickExit() { scene().RequestQuit(); }
@@ -217,7 +235,7 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
         FillResultRow(*row, k < winnerRowTexts.size() ? winnerRowTexts[k] : nullptr,
                       k < winnerRowYouTags.size() ? winnerRowYouTags[k] : nullptr,
                       k < winnerRowSeatNumbers.size() ? winnerRowSeatNumbers[k] : nullptr, s, static_cast<int>(k) + 1);
-        if (s == 0) userPlace = static_cast<int>(k) + 1;
+        if (s == userSeat) userPlace = static_cast<int>(k) + 1;
     }
     winnerListText->text = text;
     // The seat left on the board has the last row.
@@ -233,7 +251,7 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
             word = userPlace == 1 ? "Well done!" : userPlace == seats ? "Better luck next time!" : userPlace == 2 ? "So close!" : "Well played!";
         gameOverKindWord->text = word;
     }
-    // Seat 0 is the user's colour against the bots; in pass-and-play every seat is a person, so
+    // The user's seat (seat 0, but in an online game) against the others; in pass-and-play every seat is a person, so
     // the headline names the winner.
     if (gameOverHeadline) {
         if (!UserAgainstBots())
@@ -285,7 +303,7 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
     }
     if (rank) rank->text = Ordinal(place) + " " + kColorNames[colourIndex];
     if (seatNumber) seatNumber->text = "seat " + std::to_string(seat);
-    if (you) SetShown(you, seat == 0 && UserAgainstBots());  // seat 0 is the user's
+    if (you) SetShown(you, seat == userSeat && UserAgainstBots());
 }
 
 void GameUI::DisableAllWinElements() {

@@ -1,6 +1,7 @@
 #pragma once
 // The screens: the selection screen and navigation, rank badges and the game-over screen.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,13 @@ public:
     void OnValueChangedPlayerCountToggle(engine::UIToggle& currentToggle);
     void OnValueChangedGameThemeToggle(engine::UIToggle& currentToggle);
     void OnClickPlay();
+    // Play with the Online tile chosen opens the online screens instead of a game.
+    std::function<void()> onOnlinePlay;
+    // An online game of `seats` seats begins on the board; `userSeat` is the seat played here.
+    void StartOnlineGame(PlayerCount seats, int userSeat);
+    // The seat played here, whose result the game-over screen tells ("You win!"): seat 0 but
+    // in an online game.
+    int UserSeat() const { return userSeat; }
     void OnClickHome();
     // A new game with the same choices, as Home and then Play.
     void OnClickPlayAgain();
@@ -101,6 +109,7 @@ public:
         "<color=#EA4335FF>L</color><color=#4285F4FF>U</color><color=#34A853FF>D</color><color=#FBBC05FF>O</color>";
 
 private:
+    void StartGame();
     void PlayButtonTweens();
     // Colour step `step` (1..4) of the Play button background; each completion starts the next.
     void PlayButtonColorStep(int step);
@@ -110,13 +119,15 @@ private:
     void FillResultRow(engine::SceneObject& row, engine::UIText* rank, engine::SceneObject* you, engine::UIText* seatNumber,
                        int seat, int place);
     // Whether seat 0 is the one person playing, against the bots; in Local games every seat is one.
-    bool UserAgainstBots() const { return selectedGameType == GameType::WithBot; }
+    // The user plays one seat against bots or friends elsewhere (not pass-and-play).
+    bool UserAgainstBots() const { return selectedGameType != GameType::Local; }
     void BurstConfetti();
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;
     PlayerCount selectedPlayerCount = PlayerCount::Two;
     GameTheme selectedGameTheme = GameTheme::Bright;
+    int userSeat = 0;
     const std::array<engine::Color, 4>* currentColors = &brightColors;  // the theme's set itself, not a copy
 };
 

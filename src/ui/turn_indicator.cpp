@@ -59,6 +59,7 @@ void TurnIndicator::Update() {
     if (inGame)
         for (int s = 0; s < seats; ++s) seatOfCorner[boardSetup->CornerOfSeat(s) - 1] = s;
     const bool withBot = inGame && gameLogic->CurrentGameType() == GameType::WithBot;
+    const bool online = inGame && gameLogic->CurrentGameType() == GameType::Online;
     const double now = scene().Time();
     for (int c = 0; c < 4; ++c) {
         const bool note = seatOfCorner[c] >= 0 && now < noteUntil[c];
@@ -69,12 +70,14 @@ void TurnIndicator::Update() {
         const bool extra = seatOfCorner[c] >= 0 && now < extraRollUntil[c] && !note;
         SetShown(extraRollNotes[c], extra);
         // The note takes the label's place while it shows.
-        const bool label = withBot && seatOfCorner[c] >= 0 && !note;
+        const bool label = (withBot || online) && seatOfCorner[c] >= 0 && !note;
         engine::UIText* text = seatLabels[c];
         if (!text) continue;
         SetShown(&text->gameObject(), label);
         if (!label) continue;
-        const char* says = seatOfCorner[c] == 0 ? "You" : "Bot";
+        const std::string says = online ? onlineLabels[static_cast<size_t>(seatOfCorner[c])]
+                                 : seatOfCorner[c] == 0 ? "You"
+                                                        : "Bot";
         if (text->text != says) text->text = says;
         Place(text->gameObject(), c + 1);
     }
@@ -102,19 +105,27 @@ float TurnIndicator::LabelGap(int corner) const {
     return 6 + (rect ? rect->size.x : 0) + 6;
 }
 
-void TurnIndicator::Place(engine::SceneObject& uiObject, int corner, float gap) const {
+engine::Vec2 TurnIndicator::DieCentre(int corner, float& dieHalf) const {
+    dieHalf = 0;
     const engine::SceneObject* die = dice[corner - 1];
-    if (!die || !gameplayBoard) return;
-    // Beside the die, on the side towards the middle of the screen, wherever the board is scaled.
+    if (!die || !gameplayBoard) return {};
     const engine::Vec3 s = gameplayBoard->localScale;
     const engine::Vec2 world{gameplayBoard->localPosition.x + s.x * die->localPosition.x,
                              gameplayBoard->localPosition.y + s.y * die->localPosition.y};
-    const engine::Vec2 centre = engine::Scene::WorldToCanvas(world);
-    const float dieHalf = engine::Scene::WorldToCanvas({kDiceSize * s.x / 2, 0}).x;
+    dieHalf = engine::Scene::WorldToCanvas({kDiceSize * s.x / 2, 0}).x;
+    return engine::Scene::WorldToCanvas(world);
+}
+
+void TurnIndicator::Place(engine::SceneObject& uiObject, int corner, float gap, int rowsDown) const {
+    if (!dice[corner - 1] || !gameplayBoard) return;
+    // Beside the die, on the side towards the middle of the screen, wherever the board is scaled.
+    float dieHalf = 0;
+    const engine::Vec2 centre = DieCentre(corner, dieHalf);
     const auto* rect = uiObject.GetComponent<engine::UIRect>();
     const float half = rect ? rect->size.x / 2 : 0;
     const float inwards = centre.x < 0 ? 1.0f : -1.0f;
-    uiObject.localPosition = {centre.x + inwards * (dieHalf + gap + half), centre.y, 0};
+    const float down = rect ? rect->size.y * static_cast<float>(rowsDown) : 0;
+    uiObject.localPosition = {centre.x + inwards * (dieHalf + gap + half), centre.y - down, 0};
 }
 
 }  // namespace ludo

@@ -5,6 +5,7 @@
 // or online) and "+1 roll" by the die of a seat that captured. It watches the rules engine and the
 // board; it decides nothing.
 #include <array>
+#include <string>
 
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
@@ -31,6 +32,9 @@ public:
     engine::SceneObject* yourTurnPill = nullptr;           // "Your turn", beyond the user's label
     float noMoveSeconds = 1.2f;     // how long a "No move" note stays
     float extraRollSeconds = 1.5f;  // how long a "+1 roll" note stays
+    // In an online game: what each seat's corner says (its name, "You" or "Bot", and a mark when
+    // away), by seat; set by the online play.
+    std::array<std::string, 4> onlineLabels{};
 
     // Called when a roll of `seat` leaves no piece to move.
     void ShowNoMove(int seat);
@@ -41,9 +45,13 @@ public:
 
     void Update() override;
 
+    // Puts a canvas object beside the die of `corner`, towards the middle of the screen, `gap`
+    // canvas pixels from it; `rowsDown` rows of the object's height lower.
+    void Place(engine::SceneObject& uiObject, int corner, float gap = 6, int rowsDown = 0) const;
+    // The canvas point at the centre of the die of `corner`, and half the die's width there.
+    engine::Vec2 DieCentre(int corner, float& dieHalf) const;
+
 private:
-    // Beside the die of `corner`, towards the middle of the screen, `gap` canvas pixels from it.
-    void Place(engine::SceneObject& uiObject, int corner, float gap = 6) const;
     std::array<double, 4> noteUntil{};  // scene time each corner's note goes, by corner - 1
     std::array<double, 4> extraRollUntil{};
     // How far beyond the die a pill goes to stand clear of the corner's label, when it shows.

@@ -1,0 +1,498 @@
+#include "ui/online_play.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/game_board_setup.hpp"
+#include "board/prefabs.hpp"
+#include "engine/devices.hpp"
+#include "engine/log.hpp"
+#include "online/clients/game_server_client.hpp"
+#include "rules/game_logic.hpp"
+#include "ui/game_ui.hpp"
+#include "ui/turn_indicator.hpp"
+
+namespace ludo {
+
+namespace {
+constexpr int kTimers[4] = {0, 15, 30, 60};
+constexpr const char* kBots[3] = {"easy", "normal", "hard"};
+
+void SetShown(engine::SceneObject* obj, bool shown) {
+    if (obj && obj->ActiveSelf() != shown) obj->SetActive(shown);
+}
+
+// The name of a seat as the corners and the lobby show it: at most ten characters.
+std::string Shown(const std::string& name) { return name.size() > 10 ? name.substr(0, 9) + "." : name; }
+}  // namespace
+
+// ---- Outcomes from the server ------------------------------------------------------------------
+
+std::optional<rules::RollResult> OnlineOutcomes::Roll(const rules::State&, int seat, int) {
+    // The player's own die: the server is asked to roll it once; every roll shows when its event
+    // comes (Pump).
+    if (seat == seatHere && client && !rollSent_) {
+        rollSent_ = true;
+        client->Roll();
+    }
+    return std::nullopt;
+}
+
+std::optional<int> OnlineOutcomes::Choose(const rules::State&, int, int, std::uint8_t, BotLevel, std::uint64_t) {
+    return std::nullopt;  // the seat's move comes as the server's "moved"
+}
+
+bool OnlineOutcomes::Chosen(int seat, int k) {
+    // One movable piece moves at once on the server: its "moved" follows by itself.
+    if (seat == seatHere && client && lastMovableCount_ >= 2) client->Choose(k);
+    return false;
+}
+
+void OnlineOutcomes::Clear() {
+    events_.clear();
+    rollSent_ = false;
+    lastMovableCount_ = 0;
+}
+
+int OnlineOutcomes::Pump(GameLogic& logic, const std::function<void(const online::RoomEvent&)>& other) {
+    int taken = 0;
+    while (!events_.empty()) {
+        const online::RoomEvent e = events_.front();
+        if (e.kind == "rolled") {
+            if (logic.AwaitingNow() != GameLogic::Awaiting::Roll || logic.TurnIndex() != e.seat) break;
+            events_.pop_front();
+            rollSent_ = false;
+            lastMovableCount_ = static_cast<int>(e.movable.size());
+            const int drawn = e.draws.empty() ? e.face : e.draws.front();
+            logic.PlayRoll(e.seat, {drawn, e.face});
+        } else if (e.kind == "moved") {
+            if (logic.AwaitingNow() != GameLogic::Awaiting::Choice || logic.TurnIndex() != e.seat) break;
+            events_.pop_front();
+            logic.PlayChoice(e.seat, e.piece);
+            const int at = logic.SnapshotState().index[e.seat][e.piece];
+            if (at != e.to)
+                engine::Log("Online game: piece " + std::to_string(e.piece) + " of seat " + std::to_string(e.seat) +
+                            " is at " + std::to_string(at) + " here, at " + std::to_string(e.to) + " on the server");
+        } else {
+            events_.pop_front();
+            if (other) other(e);
+        }
+        ++taken;
+    }
+    return taken;
+}
+
+// ---- Screens -----------------------------------------------------------------------------------
+
+OnlinePlay::OnlinePlay() = default;
+
+OnlinePlay::~OnlinePlay() {
+    client_.reset();
+    if (stopHostedServer) stopHostedServer();
+}
+
+std::string OnlinePlay::RefusalText(const std::string& reason, const std::string& message) {
+    if (reason == "no_such_room") return "No room has that code";
+    if (reason == "room_full") return "That room is full";
+    if (reason == "already_started") return "That game has already started";
+    if (reason == "too_many_attempts") return "Too many wrong codes: wait a few minutes";
+    if (reason == "connect") return "Cannot reach the game server";
+    return message.empty() ? reason : message;
+}
+
+void OnlinePlay::Note(engine::UIText* text, const std::string& says) {
+    if (text && text->text != says) text->text = engine::Printable(says);
+}
+
+void OnlinePlay::OpenOnline() {
+    SetShown(ui->mainSelectionScreenPanel, false);
+    SetShown(hostScreen, false);
+    SetShown(joinScreen, false);
+    SetShown(onlineScreen, true);
+}
+
+void OnlinePlay::OpenHost() {
+    SetShown(onlineScreen, false);
+    SetShown(hostScreen, true);
+    SetShown(hostSettings, true);
+    SetShown(hostRoom, false);
+    Note(hostNote, "");
+    ShowChoices();
+}
+
+void OnlinePlay::OpenJoin() {
+    SetShown(onlineScreen, false);
+    SetShown(joinScreen, true);
+    SetShown(joinAddressRow, serverUrl.empty());
+    typingAddress_ = false;
+    typedCode_.clear();
+    Note(joinNote, "Type the room's code");
+    for (auto* t : joinSeatTexts) Note(t, "");
+}
+
+void OnlinePlay::Back() {
+    LeaveGame();
+    SetShown(onlineScreen, false);
+    SetShown(hostScreen, false);
+    SetShown(joinScreen, false);
+    SetShown(ui->mainSelectionScreenPanel, true);
+}
+
+void OnlinePlay::ChooseSeats(int seats) {
+    seats_ = std::clamp(seats, 2, 4);
+    ShowChoices();
+}
+void OnlinePlay::ChooseBot(int level) {
+    bot_ = std::clamp(level, 0, 2);
+    ShowChoices();
+}
+void OnlinePlay::ChooseTimer(int index) {
+    timer_ = std::clamp(index, 0, 3);
+    ShowChoices();
+}
+
+void OnlinePlay::ShowChoices() {
+    for (size_t i = 0; i < seatChoices.size(); ++i)
+        seatChoices[i]->color = static_cast<int>(i) + 2 == seats_ ? choiceOn : choiceOff;
+    for (size_t i = 0; i < botChoices.size(); ++i) botChoices[i]->color = static_cast<int>(i) == bot_ ? choiceOn : choiceOff;
+    for (size_t i = 0; i < timerChoices.size(); ++i)
+        timerChoices[i]->color = static_cast<int>(i) == timer_ ? choiceOn : choiceOff;
+}
+
+void OnlinePlay::Connect(const std::string& url) {
+    client_.reset();
+    outcomes_.Clear();
+    online::GameServerClient::Options o;
+    o.url = url;
+    o.mainThread = mainThread ? mainThread : scene().devices().mainThread;
+    client_ = std::make_unique<online::GameServerClient>(o);
+    outcomes_.client = client_.get();
+    client_->onSeated.Subscribe([this](const nlohmann::json& state) { OnSeated(state); });
+    client_->onState.Subscribe([this](const nlohmann::json& state) { OnState(state); });
+    client_->onEvent.Subscribe([this](const online::RoomEvent& e) { OnEvent(e); });
+    client_->onRefused.Subscribe([this](std::int64_t seq, const std::string& reason, const std::string& message) {
+        engine::Log("Online: refused (" + engine::Printable(reason) + ")");
+        if (seq != 0) return;  // an intention out of step: the next event puts the game right
+        const std::string says = RefusalText(reason, message);
+        Note(hosting_ ? hostNote : joinNote, says);
+        if (hosting_) SetShown(hostSettings, true);
+    });
+    client_->onLink.Subscribe([this](online::GameServerClient::Link link) {
+        using L = online::GameServerClient::Link;
+        if (link == L::Reconnecting) engine::Log("Online: reconnecting");
+        if (link == L::Connected && started_) engine::Log("Online: connected again");
+        SetShown(reconnecting, link == L::Reconnecting && (inGame_ || !room_.empty()));
+    });
+}
+
+void OnlinePlay::OpenRoom() {
+    hosting_ = true;
+    hostAddress_.clear();
+    if (serverUrl.empty()) {
+        std::string url, why;
+        if (!startHostedServer || !startHostedServer(url, hostAddress_, why)) {
+            Note(hostNote, "Cannot start a game server here: " + why);
+            return;
+        }
+        hostedUrl_ = url;
+    }
+    Connect(serverUrl.empty() ? hostedUrl_ : serverUrl);
+    online::RoomSettings settings;
+    settings.seats = seats_;
+    settings.bot = kBots[bot_];
+    settings.timer = kTimers[timer_];
+    settings.spectators = false;
+    client_->Create(settings, "Player 1");
+    SetShown(hostSettings, false);
+    Note(hostNote, "Opening a room…");
+}
+
+void OnlinePlay::JoinRoom() {
+    if (!online::IsRoomCode(typedCode_)) {
+        Note(joinNote, "A code has 6 letters and digits");
+        return;
+    }
+    std::string url = serverUrl;
+    if (url.empty()) {
+        if (typedAddress_.empty()) {
+            Note(joinNote, "Type the host's address");
+            return;
+        }
+        const bool port = typedAddress_.find(':') != std::string::npos;
+        url = "ws://" + typedAddress_ + (port ? "/" : ":7420/");
+    }
+    hosting_ = false;
+    Connect(url);
+    client_->Join(typedCode_, "Friend");
+    Note(joinNote, "Joining…");
+}
+
+void OnlinePlay::CopyCode() {
+    if (room_.empty()) return;
+    if (auto* clipboard = scene().devices().clipboard) clipboard->SetText(room_);
+    Note(hostNote, "Code copied" + (hostAddress_.empty() ? std::string() : "; friends join at " + hostAddress_));
+}
+
+void OnlinePlay::StartGame() {
+    if (client_ && hosting_ && !started_) client_->Start();
+}
+
+void OnlinePlay::SendEmote(int index) {
+    if (client_ && inGame_ && index >= 0 && index < 6) client_->Emote(kEmotes[index]);
+}
+
+void OnlinePlay::LeaveGame() {
+    if (client_) {
+        if (inGame_ && started_) client_->Leave();
+        client_->Close();
+    }
+    client_.reset();
+    outcomes_.client = nullptr;
+    outcomes_.Clear();
+    if (logic) logic->SetOutcomeSource(nullptr);
+    inGame_ = started_ = false;
+    room_.clear();
+    seatHere_ = -1;
+    timerSeat_ = -1;
+    seatViews_ = {};
+    SetShown(reconnecting, false);
+    SetShown(emoteBar, false);
+    WidenLabels(false);
+    ShowLabels();
+    ShowTimerRing();
+    if (stopHostedServer && !hostedUrl_.empty()) stopHostedServer();
+    hostedUrl_.clear();
+    hosting_ = false;
+}
+
+void OnlinePlay::ReadPlayers(const nlohmann::json& state) {
+    if (state.contains("seats") && state["seats"].is_number_integer())
+        seats_ = std::clamp(state["seats"].get<int>(), 2, 4);
+    if (!state.contains("players") || !state["players"].is_array()) return;
+    for (const auto& p : state["players"]) {
+        if (!p.is_object() || !p.contains("seat") || !p["seat"].is_number_integer()) continue;
+        const int s = p["seat"].get<int>();
+        if (s < 0 || s >= 4) continue;
+        SeatView& v = seatViews_[static_cast<size_t>(s)];
+        v.name = p.value("name", std::string());
+        v.bot = p.value("bot", false);
+        v.away = p.value("away", false);
+        v.held = p.value("held", false);
+    }
+}
+
+void OnlinePlay::OnSeated(const nlohmann::json& state) {
+    room_ = client_->room();
+    seatHere_ = client_->seat();
+    outcomes_.seatHere = seatHere_;
+    ReadPlayers(state);
+    engine::Log("Online: seat " + std::to_string(seatHere_) + " in room " + room_);
+    if (hosting_) {
+        SetShown(hostRoom, true);
+        Note(roomCode, room_);
+        Note(hostNote, hostAddress_.empty() ? "Friends join with this code"
+                                            : "Server in this game, for this room only: friends on this network join at " +
+                                                  hostAddress_);
+    } else {
+        Note(joinNote, "Waiting for the host to start");
+    }
+    ShowSeats();
+    if (state.value("phase", std::string()) == "playing") OnState(state);
+}
+
+void OnlinePlay::OnState(const nlohmann::json& state) {
+    // The whole state: a game that was missed for too long is put back as the server has it.
+    ReadPlayers(state);
+    if (!state.contains("rules")) return;
+    std::string why;
+    auto rulesState = rules::FromJson(state["rules"], why);
+    if (!rulesState) {
+        engine::Log("Online: the server's state could not be read: " + why);
+        return;
+    }
+    if (!inGame_) BeginGame();
+    outcomes_.Clear();
+    logic->ResumeGameData(*rulesState);
+    ShowLabels();
+}
+
+void OnlinePlay::OnEvent(const online::RoomEvent& e) {
+    const auto seatOk = e.seat >= 0 && e.seat < 4;
+    if (e.kind == "seated" && seatOk) {
+        seatViews_[static_cast<size_t>(e.seat)] = {e.name, false, false, false};
+        engine::Log("Online: seat " + std::to_string(e.seat) + " taken");
+    } else if (e.kind == "vacated" && seatOk) {
+        seatViews_[static_cast<size_t>(e.seat)] = {};
+    } else if (e.kind == "started") {
+        for (int b : e.bots)
+            if (b >= 0 && b < 4) seatViews_[static_cast<size_t>(b)] = {"Bot", true, false, false};
+        engine::Log("Online: the game starts");
+        BeginGame();
+    } else if ((e.kind == "away" || e.kind == "present") && seatOk) {
+        seatViews_[static_cast<size_t>(e.seat)].away = e.kind == "away";
+    } else if ((e.kind == "bot_holds" || e.kind == "owner_back") && seatOk) {
+        seatViews_[static_cast<size_t>(e.seat)].held = e.kind == "bot_holds";
+    } else if (e.kind == "left" && seatOk) {
+        seatViews_[static_cast<size_t>(e.seat)] = {"Bot", true, false, false};
+    } else if (e.kind == "emote" && seatOk) {
+        ShowEmote(e.seat, e.emote);
+    } else if (inGame_) {
+        // The turn's outcomes, played in order as the board reaches them.
+        outcomes_.Push(e);
+        return;
+    }
+    ShowSeats();
+    ShowLabels();
+}
+
+void OnlinePlay::OnTurnEvent(const online::RoomEvent& e) {
+    if (e.kind == "turn") {
+        timerSeat_ = e.seat;
+        timerSeconds_ = e.seconds;
+        timerStart_ = scene().Time();
+    } else if (e.kind == "game_over") {
+        std::string order;
+        for (int s : e.order) order += std::to_string(s);
+        engine::Log("Online: game over, order " + order);
+        timerSeat_ = -1;
+    } else if (e.kind == "timeout") {
+        engine::Log("Online: seat " + std::to_string(e.seat) + "'s time ran out");
+    }
+}
+
+void OnlinePlay::ShowSeats() {
+    for (int s = 0; s < 4; ++s) {
+        std::string says;
+        if (s < seats_) {
+            const SeatView& v = seatViews_[static_cast<size_t>(s)];
+            says = "Seat " + std::to_string(s + 1) + ": " +
+                   (v.bot ? std::string("Bot") : v.name.empty() ? std::string("open (a bot if nobody comes)") : Shown(v.name));
+            if (s == seatHere_) says += " (you)";
+        }
+        Note(hostSeatTexts[static_cast<size_t>(s)], says);
+        Note(joinSeatTexts[static_cast<size_t>(s)], says);
+    }
+}
+
+void OnlinePlay::ShowLabels() {
+    if (!turnIndicator) return;
+    for (int s = 0; s < 4; ++s) {
+        const SeatView& v = seatViews_[static_cast<size_t>(s)];
+        std::string label;
+        if (inGame_ && s < seats_) {
+            label = v.bot || v.held ? "Bot" : s == seatHere_ ? "You" : Shown(v.name);
+            if (v.away && !v.bot) label += " (away)";
+        }
+        turnIndicator->onlineLabels[static_cast<size_t>(s)] = label;
+    }
+}
+
+void OnlinePlay::BeginGame() {
+    if (inGame_) return;
+    inGame_ = started_ = true;
+    SetShown(onlineScreen, false);
+    SetShown(hostScreen, false);
+    SetShown(joinScreen, false);
+    outcomes_.seatHere = seatHere_;
+    logic->SetOutcomeSource(&outcomes_);
+    logic->SetOnlineSeatsHere(seatHere_ >= 0 ? static_cast<std::uint8_t>(1u << seatHere_) : 0);
+    ui->StartOnlineGame(static_cast<PlayerCount>(seats_), seatHere_);
+    SetShown(emoteBar, true);
+    WidenLabels(true);
+    ShowLabels();
+}
+
+void OnlinePlay::WidenLabels(bool wide) {
+    // Names need more room than "You" and "Bot".
+    if (!turnIndicator) return;
+    for (engine::UIText* label : turnIndicator->seatLabels)
+        if (auto* rect = label ? label->gameObject().GetComponent<engine::UIRect>() : nullptr)
+            rect->size.x = wide ? 120.0f : 54.0f;
+}
+
+void OnlinePlay::ShowEmote(int seat, const std::string& emote) {
+    if (!inGame_ || !boardSetup) return;
+    const int corner = boardSetup->CornerOfSeat(seat);
+    if (corner < 1 || corner > 4) return;
+    for (int i = 0; i < 6; ++i)
+        if (emote == kEmotes[i]) Note(emotePopTexts[static_cast<size_t>(corner - 1)], kEmoteWords[i]);
+    emoteUntil_[static_cast<size_t>(corner - 1)] = scene().Time() + 2.0;
+    if (turnIndicator) turnIndicator->Place(*emotePops[static_cast<size_t>(corner - 1)], corner, 6, 1);
+}
+
+void OnlinePlay::ShowTimerRing() {
+    const bool on = inGame_ && timerSeat_ >= 0 && timerSeconds_ > 0 && boardSetup && gameplayBoard &&
+                    gameplayBoard->ActiveInHierarchy();
+    const int corner = on ? boardSetup->CornerOfSeat(timerSeat_) : 0;
+    const double left = on ? std::max(0.0, timerSeconds_ - (scene().Time() - timerStart_)) : 0;
+    const int lit = on ? static_cast<int>(std::ceil(12 * left / timerSeconds_)) : 0;
+    float dieHalf = 0;
+    const engine::Vec2 centre = on && turnIndicator ? turnIndicator->DieCentre(corner, dieHalf) : engine::Vec2{};
+    const float radius = dieHalf + 9;
+    for (int c = 0; c < 4; ++c)
+        for (int d = 0; d < 12; ++d) {
+            engine::UIImage* dot = timerDots[static_cast<size_t>(c)][static_cast<size_t>(d)];
+            if (!dot) continue;
+            const bool shown = c + 1 == corner && d < lit;
+            SetShown(&dot->gameObject(), shown);
+            if (!shown) continue;
+            // Clockwise from the top, the dots still lit being the time left.
+            const float a = 3.14159265f * (0.5f - static_cast<float>(d) / 6.0f);
+            dot->gameObject().localPosition = {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), 0};
+            if (ui) dot->color = ui->CurrentColors()[boardSetup->pieceColorSpritesIndex[timerSeat_]];
+        }
+}
+
+void OnlinePlay::Type() {
+    // The code: letters and digits of the code alphabet; the address: digits, letters, dots and a
+    // port after ":" (";" on the keyboard's unshifted key).
+    const engine::Scene& s = scene();
+    std::string& field = typingAddress_ ? typedAddress_ : typedCode_;
+    const size_t most = typingAddress_ ? 40 : online::kRoomCodeLength;
+    if (s.KeyPressed("backspace") && !field.empty()) field.pop_back();
+    if (s.KeyPressed("tab") && joinAddressRow && joinAddressRow->ActiveInHierarchy()) typingAddress_ = !typingAddress_;
+    auto take = [&](char c) {
+        if (field.size() < most) field.push_back(c);
+    };
+    for (char c = 'a'; c <= 'z'; ++c)
+        if (s.KeyPressed(std::string(1, c))) {
+            const char up = static_cast<char>(c - 'a' + 'A');
+            if (typingAddress_)
+                take(c);
+            else if (online::kRoomCodeAlphabet.find(up) != std::string_view::npos)
+                take(up);
+        }
+    for (char c = '0'; c <= '9'; ++c)
+        if (s.KeyPressed(std::string(1, c)) &&
+            (typingAddress_ || online::kRoomCodeAlphabet.find(c) != std::string_view::npos))
+            take(c);
+    if (typingAddress_) {
+        if (s.KeyPressed(".")) take('.');
+        if (s.KeyPressed("-")) take('-');
+        if (s.KeyPressed(":") || s.KeyPressed(";")) take(':');
+    }
+    const bool full = typedCode_.size() >= static_cast<size_t>(online::kRoomCodeLength);
+    Note(joinCode, typedCode_ + (typingAddress_ || full ? "" : "_"));
+    Note(joinAddress, typedAddress_ + (typingAddress_ ? "_" : ""));
+    if (s.KeyPressed("return")) JoinRoom();
+}
+
+void OnlinePlay::Update() {
+    // The code can be typed until a seat is taken (again after a refused join).
+    if (joinScreen && joinScreen->ActiveInHierarchy() && room_.empty()) Type();
+    if (inGame_ && logic) {
+        // A game left by Home, or over: the room is left.
+        if (ui && ui->mainSelectionScreenPanel && ui->mainSelectionScreenPanel->ActiveInHierarchy()) {
+            LeaveGame();
+            return;
+        }
+        outcomes_.Pump(*logic, [this](const online::RoomEvent& e) { OnTurnEvent(e); });
+    }
+    ShowTimerRing();
+    const double now = scene().Time();
+    for (int c = 0; c < 4; ++c) SetShown(emotePops[static_cast<size_t>(c)], inGame_ && now < emoteUntil_[static_cast<size_t>(c)]);
+    if (hostScreen && hostScreen->ActiveInHierarchy() && startButton)
+        startButton->interactable = client_ && !room_.empty() && !started_;
+}
+
+}  // namespace ludo
