@@ -84,7 +84,7 @@ DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string
 BotLevelChoice& BuildBotLevelChoice(Scene& s, SceneObject& menu, GameUI& ui, SceneLook& look, AudioFX* audio) {
     BotLevelChoice& choice = ui.gameObject().AddComponent<BotLevelChoice>();
     SceneObject& g = s.CreateObject("BotLevelGroup", &menu);
-    g.localPosition = {170, 206, 0};
+    g.localPosition = {186, 206, 0};  // clear of the third mode tile
     auto& group = g.AddComponent<engine::ToggleGroup>();
     choice.group = &g;
     look.texts.push_back(&Text(s, "Caption", &g, {0, 50}, {120, 20}, "BOT LEVEL", 13, true));

@@ -172,7 +172,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     const char* modeNames[] = {"ModeLocal", "ModeBot", "ModeOnline"};
     const char* modeIcons[] = {"mode_local.svg", "mode_bot.svg", "mode_online.svg"};
     for (int i = 0; i < 3; ++i) {
-        ToggleParts p = Toggle(scene, modeNames[i], modeRow, {RowX(i, 3, 96), 0}, 76, modeIcons[i], 0.8f, audio);
+        ToggleParts p = Toggle(scene, modeNames[i], modeRow, {RowX(i, 3, 90), 0}, 76, modeIcons[i], 0.8f, audio);
         p.toggle->gameObject().AddComponent<GenericGameModeToggle>().gameType = static_cast<GameType>(i);
         modes.push_back(p.toggle);
     }
