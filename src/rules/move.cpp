@@ -6,7 +6,12 @@
 namespace ludo {
 
 void GameLogic::ChoosePiece(int playerId, int pieceId) {
-    if (outcomes->Chosen(playerId, pieceId)) MovePiece(playerId, pieceId);
+    if (outcomes->Chosen(playerId, pieceId)) {
+        MovePiece(playerId, pieceId);
+        return;
+    }
+    // The choice is made and played when it comes back settled: no second one meanwhile.
+    DisableClickOfAllPiece();
 }
 
 void GameLogic::PlayChoice(int seat, int pieceId) {
