@@ -266,6 +266,7 @@ void OnlinePlay::LeaveGame() {
 }
 
 void OnlinePlay::ReadPlayers(const nlohmann::json& state) {
+    if (!state.is_object()) return;
     if (state.contains("seats") && state["seats"].is_number_integer())
         seats_ = std::clamp(state["seats"].get<int>(), 2, 4);
     if (!state.contains("players") || !state["players"].is_array()) return;
@@ -274,10 +275,12 @@ void OnlinePlay::ReadPlayers(const nlohmann::json& state) {
         const int s = p["seat"].get<int>();
         if (s < 0 || s >= 4) continue;
         SeatView& v = seatViews_[static_cast<size_t>(s)];
-        v.name = p.value("name", std::string());
-        v.bot = p.value("bot", false);
-        v.away = p.value("away", false);
-        v.held = p.value("held", false);
+        // The server's text: a name is cleaned as any name from outside; a wrong member is none.
+        auto flag = [&p](const char* key) { return p.contains(key) && p[key].is_boolean() && p[key].get<bool>(); };
+        v.name = p.contains("name") && p["name"].is_string() ? online::CleanName(p["name"].get<std::string>()) : "";
+        v.bot = flag("bot");
+        v.away = flag("away");
+        v.held = flag("held");
     }
 }
 
@@ -297,13 +300,13 @@ void OnlinePlay::OnSeated(const nlohmann::json& state) {
         Note(joinNote, "Waiting for the host to start");
     }
     ShowSeats();
-    if (state.value("phase", std::string()) == "playing") OnState(state);
+    if (state.is_object() && state.contains("phase") && state["phase"] == "playing") OnState(state);
 }
 
 void OnlinePlay::OnState(const nlohmann::json& state) {
     // The whole state: a game that was missed for too long is put back as the server has it.
     ReadPlayers(state);
-    if (!state.contains("rules")) return;
+    if (!state.is_object() || !state.contains("rules")) return;
     std::string why;
     auto rulesState = rules::FromJson(state["rules"], why);
     if (!rulesState) {
