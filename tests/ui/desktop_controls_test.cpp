@@ -38,8 +38,10 @@ TEST_F(Desktop, TabAndArrowsWalkTheSelectionScreenWithAVisibleRing) {
         const char* focused;
     };
     const Step steps[] = {
-        {"tab", "ModeLocal"},        {"tab", "ModeBot"},       {"tab", "ColorRed"},
-        {"shift+tab", "ModeBot"},    {"down", "ColorGreen"},   {"right", "ColorYellow"},
+        // The Online tile is a stop of its own after the two local modes.
+        {"tab", "ModeLocal"},        {"tab", "ModeBot"},       {"tab", "ModeOnline"},
+        {"tab", "ColorRed"},         {"shift+tab", "ModeOnline"}, {"shift+tab", "ModeBot"},
+        {"down", "ColorGreen"},      {"right", "ColorYellow"},
         {"right", "ColorYellow"},    {"down", "PlayersFour"},  {"left", "PlayersThree"},
         {"left", "PlayersTwo"},      {"left", "PlayersTwo"},   {"up", "ColorRed"},
         {"down", "PlayersTwo"},      {"down", "ThemeBright"},  {"right", "ThemeDark"},
@@ -78,7 +80,7 @@ TEST_F(Desktop, TabGoesOverEveryReachableControlOnceAndShiftTabGoesBack) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << "a control came twice";
     EXPECT_EQ(back, forward);
-    for (const char* name : {"ModeBot", "ColorYellow", "PlayersFour", "ThemeDark", "PlayButton", "SpeedButton", "ExitButton"})
+    for (const char* name : {"ModeBot", "ModeOnline", "ColorYellow", "PlayersFour", "ThemeDark", "PlayButton", "SpeedButton", "ExitButton"})
         EXPECT_NE(std::find(forward.begin(), forward.end(), name), forward.end()) << name;
 }
 
