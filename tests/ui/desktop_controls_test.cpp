@@ -41,7 +41,7 @@ TEST_F(Desktop, TabAndArrowsWalkTheSelectionScreenWithAVisibleRing) {
         // The Online tile is a stop of its own after the two local modes.
         {"tab", "ModeLocal"},        {"tab", "ModeBot"},       {"tab", "ModeOnline"},
         {"tab", "ColorRed"},         {"shift+tab", "ModeOnline"}, {"shift+tab", "ModeBot"},
-        {"down", "ColorGreen"},      {"right", "ColorYellow"},
+        {"down", "ColorBlue"},       {"right", "ColorGreen"},     {"right", "ColorYellow"},
         {"right", "ColorYellow"},    {"down", "PlayersFour"},  {"left", "PlayersThree"},
         {"left", "PlayersTwo"},      {"left", "PlayersTwo"},   {"up", "ColorRed"},
         {"down", "PlayersTwo"},      {"down", "ThemeBright"},  {"right", "ThemeDark"},
@@ -164,7 +164,9 @@ TEST_F(Desktop, SpaceChoosesTheFocusedControlAndEnterStartsTheGameFromAnywhereOn
     EXPECT_EQ(ui.SelectedGameType(), GameType::WithBot);
     EXPECT_EQ(dev.audio.CountOf("toggle"), 1);
     EXPECT_FALSE(Shown("GameplayBoard"));
-    Key("tab");
+    // Past the Online tile and the bot levels now shown.
+    for (int i = 0; i < 6 && Focused() != "ColorRed"; ++i) Key("tab");
+    ASSERT_EQ(Focused(), "ColorRed");
     Key("space");  // ColorRed, already on
     EXPECT_FALSE(Shown("GameplayBoard"));
     Key("return");  // on a toggle: Enter still starts the game
