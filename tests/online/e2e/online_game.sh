@@ -5,29 +5,39 @@
 #   online_game.sh LUDO SCRIPTS_DIR SHOTS_DIR WORK_DIR
 set -u
 ludo=$1 here=$2 shots=$3 work=$4
+# The whole run is bounded: past this many seconds everything it started is killed and it fails.
+limit=${ONLINE_GAME_SECONDS:-600}
 rm -rf "$work" && mkdir -p "$work" "$shots" || exit 1
 server_pid= host_pid= join_pid=
 cleanup() { for p in $server_pid $host_pid $join_pid; do kill -9 "$p" 2>/dev/null; done; }
 trap cleanup EXIT
+trap 'exit 1' HUP INT TERM
 fail() { echo "online game: $*" >&2; for f in "$work"/*.log; do echo "== $f" >&2; tail -n 40 "$f" >&2; done; exit 1; }
+late() { [ "$SECONDS" -ge "$limit" ] && fail "still running after $limit s: $1"; return 0; }
 
-# A free loopback port, asked of the system.
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') || exit 1
-url="ws://127.0.0.1:$port/"
-
+# The server takes a free loopback port the first time, and the same port again after its restart.
+port=0 starts=0
 serve() {
-    "$ludo" serve --listen "127.0.0.1:$port" --data "$work/server" >>"$work/server.log" 2>&1 &
+    starts=$((starts + 1))
+    local out="$work/server$starts.log"
+    "$ludo" serve --listen "127.0.0.1:$port" --data "$work/server" >"$out" 2>&1 &
     server_pid=$!
-    for _ in $(seq 1 200); do
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+    for _ in $(seq 1 400); do
+        seen=$(grep -o "ready on ws://127.0.0.1:[0-9]*/" "$out" | head -1)
+        if [ -n "$seen" ]; then
+            port=${seen##*:} port=${port%/}
+            url="ws://127.0.0.1:$port/"
+            return 0
+        fi
         kill -0 "$server_pid" 2>/dev/null || fail "the server did not start"
         sleep 0.05
     done
-    fail "the server does not listen on port $port"
+    fail "the server did not say where it listens"
 }
 wait_for() {  # FILE TEXT SECONDS
     for _ in $(seq 1 $(($3 * 20))); do
         grep -q -- "$2" "$1" 2>/dev/null && return 0
+        late "waiting for '$2'"
         sleep 0.05
     done
     fail "no '$2' in $1 after $3 s"
@@ -58,9 +68,16 @@ wait_for "$work/host.log" "Online: reconnecting" 30
 wait_for "$work/join.log" "Online: reconnecting" 30
 serve
 
-wait "$host_pid" || fail "the host's script failed"
+finish() {  # PID NAME
+    while kill -0 "$1" 2>/dev/null; do
+        late "$2's game"
+        sleep 0.2
+    done
+    wait "$1" || fail "$2's script failed"
+}
+finish "$host_pid" "the host"
 host_pid=
-wait "$join_pid" || fail "the joiner's script failed"
+finish "$join_pid" "the joiner"
 join_pid=
 order() { grep -o "WINNER ADDED TO THE LIST =>[0-9]" "$1" | tr -d '\n'; }
 [ -n "$(order "$work/host.log")" ] || fail "the host saw no winner"
