@@ -8,6 +8,7 @@
 #include "app/services_scene.hpp"
 #include "app/desktop_controls.hpp"
 #include "app/how_to_play_scene.hpp"
+#include "app/landscape_scene.hpp"
 #include "app/online_screens.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
@@ -409,6 +410,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);
     BuildHowToPlay(scene, ui, look, audio);
     out.desktop = BuildDesktopControls(scene, b, ui, look, keys, home);
+    out.landscape = &BuildLandscapeLayout(scene, backgroundObj, b, turn, look);
     look.Apply(false);
     return out;
 }

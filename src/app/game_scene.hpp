@@ -1,6 +1,7 @@
 #pragma once
 // The game scene: the board (from the board builder), rank badges, the selection screen, the
-// in-game controls and the game-over screen, laid out on the portrait 480 x 854 canvas.
+// in-game controls and the game-over screen, laid out on the portrait 480 x 854 canvas and arranged
+// again beside the board on a landscape one (app/landscape_scene.hpp).
 #include <array>
 #include <vector>
 
@@ -16,6 +17,7 @@
 namespace ludo {
 class GameUI;
 class KeyboardPlay;
+class LandscapeLayout;
 }  // namespace ludo
 
 namespace ludo::app {
@@ -49,6 +51,7 @@ struct GameSceneObjects {
     ServicesObjects services;
     PrivacyObjects privacy;
     DesktopControls desktop;
+    LandscapeLayout* landscape = nullptr;  // on the object "Background"
 };
 
 // Builds every object of the game scene on a scene that has not begun.

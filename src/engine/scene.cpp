@@ -323,6 +323,9 @@ Vec2 Scene::ReferenceToCanvas(Vec2 px) { return {px.x - kReferenceWidth / 2, kRe
 Vec2 Scene::CanvasToReference(Vec2 c) { return {c.x + kReferenceWidth / 2, kReferenceHeight / 2 - c.y}; }
 Vec2 Scene::CanvasToWorld(Vec2 c) { return {c.x / kPixelsPerUnit, c.y / kPixelsPerUnit}; }
 Vec2 Scene::WorldToCanvas(Vec2 w) { return {w.x * kPixelsPerUnit, w.y * kPixelsPerUnit}; }
+float Scene::CanvasWidth() const {
+    return CanvasWidthFor(static_cast<float>(devices_.screenWidth), static_cast<float>(devices_.screenHeight));
+}
 
 int Scene::DrawRankOf(const SceneObject& obj) const {
     // Highest draw key among the object's sprites: layer, then order in layer (tree order breaks ties

@@ -277,12 +277,15 @@ public:
     // Keys that went down in the current frame step ("space", "return", "escape", "1", "p", ...).
     bool KeyPressed(const std::string& key) const;
 
-    // Conversions between reference pixels (top-left origin), canvas points (centre origin, y up)
-    // and world units.
+    // Conversions between reference pixels (top-left origin of the portrait canvas, engine/view.hpp),
+    // canvas points (centre origin, y up) and world units; the same in every canvas width.
     static Vec2 ReferenceToCanvas(Vec2 px);
     static Vec2 CanvasToReference(Vec2 c);
     static Vec2 CanvasToWorld(Vec2 c);
     static Vec2 WorldToCanvas(Vec2 w);
+    // The canvas's width now, reference pixels: 480 in a portrait window, wider in a landscape one
+    // (the screen's size in the devices, which the platform keeps up with the window's).
+    float CanvasWidth() const;
 
     // The camera's background: behind the world and on the bars around a letterboxed canvas.
     Color backgroundColor = Color::FromHex(0x2B3A4AFF);

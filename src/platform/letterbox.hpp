@@ -1,6 +1,7 @@
 #pragma once
-// Where the 480 x 854 reference canvas sits in the window: scaled to fit, centred, with bars on the
-// two sides that do not fit. Pure arithmetic, so it is shared by drawing, input and tests.
+// Where the reference canvas sits in the window: scaled to fit, centred, with bars on the two sides
+// that do not fit. A portrait window shows the 480 x 854 canvas, a landscape one a canvas as wide as
+// the window (engine/view.hpp). Pure arithmetic, so it is shared by drawing, input and tests.
 #include <optional>
 
 #include "engine/math.hpp"
@@ -11,6 +12,7 @@ struct Letterbox {
     float x = 0, y = 0;  // top-left of the content, output pixels
     float scale = 1;     // output pixels per reference pixel
     float width = 0, height = 0;  // size of the content, output pixels
+    float canvasWidth = 480;      // reference pixels; 480 in portrait
 
     // Reference pixels (top-left origin, y down) to output pixels, and back.
     engine::Vec2 ReferenceToPixels(engine::Vec2 reference) const;

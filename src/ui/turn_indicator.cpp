@@ -1,6 +1,9 @@
 #include "ui/turn_indicator.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
@@ -65,7 +68,7 @@ void TurnIndicator::Update() {
         const bool note = seatOfCorner[c] >= 0 && now < noteUntil[c];
         if (!inGame) noteUntil[c] = extraRollUntil[c] = 0;  // a note never outlives its game
         SetShown(noMoveNotes[c], note);
-        if (note) Place(*noMoveNotes[c], c + 1);
+        if (note) PlaceNote(*noMoveNotes[c], c + 1, 6);
         // The "No move" note of a later roll takes its place.
         const bool extra = seatOfCorner[c] >= 0 && now < extraRollUntil[c] && !note;
         SetShown(extraRollNotes[c], extra);
@@ -83,7 +86,7 @@ void TurnIndicator::Update() {
     }
     // "+1 roll" beyond the label, so both read.
     for (int c = 0; c < 4; ++c)
-        if (extraRollNotes[c] && extraRollNotes[c]->ActiveSelf()) Place(*extraRollNotes[c], c + 1, LabelGap(c + 1));
+        if (extraRollNotes[c] && extraRollNotes[c]->ActiveSelf()) PlaceNote(*extraRollNotes[c], c + 1, LabelGap(c + 1));
 
     // The user's die is lit for a tap: against bots seat 0's, online any seat's played here.
     bool yourTurn = false;
@@ -93,9 +96,52 @@ void TurnIndicator::Update() {
         const GameDice* die = corner >= 1 && corner <= 4 && dice[corner - 1] ? dice[corner - 1]->GetComponent<GameDice>() : nullptr;
         yourTurn = die && die->gameObject().ActiveInHierarchy() && die->diceCollider && die->diceCollider->enabled &&
                    !(extraRollNotes[corner - 1] && extraRollNotes[corner - 1]->ActiveSelf());
-        if (yourTurn && yourTurnPill) Place(*yourTurnPill, corner, LabelGap(corner));
+        if (yourTurn && yourTurnPill) PlaceNote(*yourTurnPill, corner, LabelGap(corner));
     }
     SetShown(yourTurnPill, yourTurn);
+    PlaceRanks(seatOfCorner);
+}
+
+void TurnIndicator::PlaceRanks(const std::array<int, 4>& seatOfCorner) {
+    const std::vector<int>* winners = gameLogic ? &gameLogic->WinnerIndexList() : nullptr;
+    for (int c = 0; c < 4; ++c) {
+        engine::UIText* text = rankLabels[c];
+        if (!text) continue;
+        int place = 0;  // 1 for the first seat home, 0 while a seat plays on
+        if (winners && seatOfCorner[c] >= 0)
+            for (size_t i = 0; i < winners->size(); ++i)
+                if ((*winners)[i] == seatOfCorner[c]) place = static_cast<int>(i) + 1;
+        // A die beside the board has the room for its seat's rank; over or under the board the
+        // badge on the yard says it alone.
+        const bool shown = place > 0 && BesideTheBoard(c + 1);
+        SetShown(&text->gameObject(), shown);
+        if (!shown) continue;
+        const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
+        const std::string says = ordinals[std::min(place, 4) - 1];
+        if (text->text != says) text->text = says;
+        Place(text->gameObject(), c + 1);
+        // Under the seat's label, or where it would stand.
+        text->gameObject().localPosition.y -= 28;
+    }
+}
+
+bool TurnIndicator::BesideTheBoard(int corner) const {
+    const engine::SceneObject* die = dice[corner - 1];
+    return die && std::abs(die->localPosition.x) > kBoardSize / 2;
+}
+
+void TurnIndicator::PlaceNote(engine::SceneObject& note, int corner, float gap) const {
+    Place(note, corner, gap);
+    if (!BesideTheBoard(corner)) return;
+    // Beside the board the room is under the die: the label and the rank keep its outer side.
+    const engine::Vec3 s = gameplayBoard->localScale;
+    const engine::SceneObject* die = dice[corner - 1];
+    const engine::Vec2 centre = engine::Scene::WorldToCanvas(
+        {gameplayBoard->localPosition.x + s.x * die->localPosition.x, gameplayBoard->localPosition.y + s.y * die->localPosition.y});
+    const float dieHalf = engine::Scene::WorldToCanvas({kDiceSize * s.y / 2, 0}).x;
+    const auto* rect = note.GetComponent<engine::UIRect>();
+    const float half = rect ? rect->size.y / 2 : 0;
+    note.localPosition = {centre.x, centre.y - dieHalf - 6 - half, 0};
 }
 
 float TurnIndicator::LabelGap(int corner) const {
@@ -123,7 +169,8 @@ void TurnIndicator::Place(engine::SceneObject& uiObject, int corner, float gap, 
     const engine::Vec2 centre = DieCentre(corner, dieHalf);
     const auto* rect = uiObject.GetComponent<engine::UIRect>();
     const float half = rect ? rect->size.x / 2 : 0;
-    const float inwards = centre.x < 0 ? 1.0f : -1.0f;
+    // A die beside the board has its words on its outer side, away from the board.
+    const float inwards = (centre.x < 0 ? 1.0f : -1.0f) * (BesideTheBoard(corner) ? -1.0f : 1.0f);
     const float down = rect ? rect->size.y * static_cast<float>(rowsDown) : 0;
     uiObject.localPosition = {centre.x + inwards * (dieHalf + gap + half), centre.y - down, 0};
 }

@@ -60,7 +60,7 @@ TEST(Window, TheBarsOfAWideWindowTakeTheThemesBackground) {
     ASSERT_FALSE(dir.empty());
     FrontendOptions options;
     options.headless = true;
-    options.width = 1280;
+    options.width = 2400;  // wider than the widest landscape canvas
     options.height = 720;
     options.assetsRoot = fs::path(LUDO_SOURCE_DIR) / "assets";
     std::string error;
@@ -80,15 +80,15 @@ TEST(Window, TheBarsOfAWideWindowTakeTheThemesBackground) {
         EXPECT_TRUE(frontend->SaveScreenshot(dir / name, e)) << e;
         return dir / name;
     };
-    // The canvas is 405 pixels wide in the middle: the bars are 437 pixels on each side.
+    // The canvas is 1728 pixels wide (2.4 times its height) in the middle: the bars are 336 pixels on each side.
     fs::path bright = shot("bright.png");
     EXPECT_EQ(PixelOf(bright, 5, 360), 0xF3F6F9u);
-    EXPECT_EQ(PixelOf(bright, 1274, 700), 0xF3F6F9u);
+    EXPECT_EQ(PixelOf(bright, 2394, 700), 0xF3F6F9u);
     scene.Find("ThemeDark")->GetComponent<engine::UIToggle>()->Click();
     scene.Step(1.0 / 60);
     fs::path dark = shot("dark.png");
     EXPECT_EQ(PixelOf(dark, 5, 360), 0x263238u);
-    EXPECT_EQ(PixelOf(dark, 1274, 700), 0x263238u);
+    EXPECT_EQ(PixelOf(dark, 2394, 700), 0x263238u);
     frontend.reset();
     fs::remove_all(dir);
 }

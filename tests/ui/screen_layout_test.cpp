@@ -103,9 +103,10 @@ protected:
     void ExpectApart(const std::string& screen) {
         const std::vector<Shown> shown = ShownControls(*scene);
         ASSERT_FALSE(shown.empty()) << screen;
+        const float half = scene->CanvasWidth() / 2;
         for (size_t i = 0; i < shown.size(); ++i) {
             const Box& b = shown[i].box;
-            EXPECT_TRUE(b.min.x >= -240 && b.max.x <= 240 && b.min.y >= -427 && b.max.y <= 427)
+            EXPECT_TRUE(b.min.x >= -half && b.max.x <= half && b.min.y >= -427 && b.max.y <= 427)
                 << screen << ": " << shown[i].name << " runs off the screen";
             for (size_t j = i + 1; j < shown.size(); ++j) {
                 if (shown[i].screen != shown[j].screen) continue;
