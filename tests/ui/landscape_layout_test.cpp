@@ -12,6 +12,7 @@
 #include "engine/view.hpp"
 #include "rules/core.hpp"
 #include "ui/landscape_layout.hpp"
+#include "ui/leave_question.hpp"
 #include "ui/skip_to_results.hpp"
 #include "ui/turn_indicator.hpp"
 
@@ -125,6 +126,14 @@ TEST_P(LandscapeSizes, TheBoardFillsTheHeightAndEachSeatStandsBesideItClearOfEve
     for (const char* shown : {"HomeButton", "GameDiceRecordButton", "GameSoundButton", "GameSpeedButton", "SkipToResultsButton"})
         EXPECT_TRUE(Shown(shown)) << shown;
     parts.push_back({"GameSpeedCaption", CanvasBox(Obj("GameSpeedCaption"))});
+    // The shade behind a question darkens the whole canvas, not the middle column alone.
+    game.desktop.leaveQuestion->panel->SetActive(true);
+    const engine::SceneObject* shade = game.desktop.leaveQuestion->panel->FindChild("Shade");
+    ASSERT_NE(shade, nullptr);
+    EXPECT_NEAR(CanvasBox(*shade).min.x, -half, 1e-3f);
+    EXPECT_NEAR(CanvasBox(*shade).max.x, half, 1e-3f);
+    game.desktop.leaveQuestion->panel->SetActive(false);
+
     for (size_t i = 0; i < parts.size(); ++i) {
         EXPECT_TRUE(parts[i].second.Within(half)) << parts[i].first << " runs off the canvas";
         EXPECT_FALSE(parts[i].second.Meets(board)) << parts[i].first << " is over the board";

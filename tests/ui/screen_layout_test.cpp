@@ -1,5 +1,6 @@
 // The layout of every screen of the real game scene: no two controls a player can see on one screen
-// overlap, and none runs off the canvas, in both themes and at the smallest and a wide window.
+// overlap, and none runs off the canvas, in both themes, in the smallest and a tall portrait window and
+// in two landscape ones (where the canvas is as wide as the window).
 #include <gtest/gtest.h>
 
 #include <string>
