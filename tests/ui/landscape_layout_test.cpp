@@ -78,6 +78,15 @@ class LandscapeSizes : public LandscapeTest, public ::testing::WithParamInterfac
 TEST_P(LandscapeSizes, TheBoardFillsTheHeightAndEachSeatStandsBesideItClearOfEverything) {
     Resize(GetParam().width, GetParam().height);
     StartFourSeatBotGame();
+    {
+        // The user's die waits: "Your turn" stands under it, clear of the board, the die and its label.
+        ASSERT_TRUE(Shown("YourTurn"));
+        const Box pill = CanvasBox(Obj("YourTurn"));
+        EXPECT_TRUE(pill.Within(scene.CanvasWidth() / 2));
+        EXPECT_FALSE(pill.Meets(WorldBox(*game.board.boardPicture, kBoardSize)));
+        EXPECT_FALSE(pill.Meets(WorldBox(*game.board.dice[0], kDiceSize)));
+        EXPECT_FALSE(pill.Meets(CanvasBox(Obj("SeatLabel1"))));
+    }
     logic.ResumeGameData(TwoSeatsHome(logic));
     game.extras.skip->button->SetActive(true);  // offered once the user's seat is home
     scene.Step(1.0 / 60);
