@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kServeHelp =
     "usage: ludo serve [--listen HOST:PORT] [--data DIR] [--threads N] [--max-rooms N] [--turn-seconds S]\n"
+    "                  [--tls-cert FILE --tls-key FILE]\n"
     "  --listen HOST:PORT   where clients connect (default 127.0.0.1:7420; another address only when asked;\n"
     "                       port 0 takes a free one)\n"
     "  --data DIR           the rooms' logs (default: the private data folder's server/)\n"
@@ -33,8 +34,10 @@ constexpr const char* kServeHelp =
     "  --advertise URL      with --redis: the ws:// or wss:// address clients are sent to for this server's\n"
     "                       rooms (default ws://HOST:PORT/ of --listen)\n"
     "  --lease-seconds S    with --redis: how long a room's lease lasts unrenewed (default 3)\n"
+    "  --tls-cert FILE      serve wss:// with this certificate chain (PEM) ...\n"
+    "  --tls-key FILE       ... and its private key (PEM); without both, plain ws://\n"
     "  --help               this text\n"
-    "Clients connect to ws://HOST:PORT/; the protocol is docs/online-protocol.md.\n";
+    "Clients connect to ws://HOST:PORT/ (wss:// with TLS); the protocol is docs/online-protocol.md.\n";
 
 // Splits HOST:PORT ([::1]:PORT for IPv6).
 bool SplitListen(const std::string& text, std::string& host, int& port, std::string& why) {
@@ -63,6 +66,8 @@ int RunServe(const std::vector<std::string>& args) {
     Flags flags;
     flags.Text("--listen", listen);
     flags.Path("--data", data);
+    flags.Path("--tls-cert", o.tlsCert);
+    flags.Path("--tls-key", o.tlsKey);
     flags.Integer("--threads", o.threads, 1, 256);
     flags.Integer("--max-rooms", o.maxRooms, 1, 1'000'000);
     flags.Integer("--rooms-per-address", o.limits.roomsPerAddress, 1, 1'000'000);

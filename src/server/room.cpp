@@ -36,6 +36,9 @@ std::vector<int> Pieces(std::uint8_t mask) {
     return out;
 }
 std::string SeatWord(int seat) { return "seat " + std::to_string(seat); }
+// The host's seat secret of a room created with a key: the key's holder (and no one else) can be
+// given it again when it sends its create a second time.
+std::string HostSecret(const std::string& key) { return Sha256Hex("ludo host seat " + key).substr(0, 32); }
 }  // namespace
 
 Room::Room(std::string code, RoomTimes times, RoomOutput& out, std::unique_ptr<RoomLog> log,
@@ -86,19 +89,23 @@ bool Room::Emit(RoomEvent e, nlohmann::json priv) {
     return true;
 }
 
-bool Room::Open(const online::RoomSettings& settings, const std::string& hostName, PeerId host, double now) {
+bool Room::Open(const online::RoomSettings& settings, const std::string& hostName, PeerId host, double now,
+                const std::string& createKey) {
     now_ = now;
     settings_ = settings;
     if (settings_.timer < 0) settings_.timer = times_.defaultTimer;
     level_ = ParseBotLevel(settings_.bot).value_or(BotLevel::Normal);
     state_ = rules::NewGame(ServerBoard(settings_.seats), settings_.seats);
     if (!replay_) botSeed_ = RandomWord();
+    if (!replay_) createKeyHash_ = createKey.empty() ? "" : Sha256Hex(createKey);
     RoomEvent e;
     e.kind = "opened";
     e.settings = settings_;
-    if (!Emit(e, {{"seed", std::to_string(botSeed_)}})) return false;
+    nlohmann::json priv{{"seed", std::to_string(botSeed_)}};
+    if (!createKeyHash_.empty()) priv["create_key_sha256"] = createKeyHash_;
+    if (!Emit(e, priv)) return false;
     if (replay_) return true;
-    const std::string secret = RandomHex(16);
+    const std::string secret = createKey.empty() ? RandomHex(16) : HostSecret(createKey);
     if (!TakeSeat(0, hostName.empty() ? "Player 1" : hostName, Sha256Hex(secret))) return false;
     seats_[0].peer = host;
     out_.Log("Room " + code_ + " opened: " + std::to_string(settings_.seats) + " seats, " + settings_.bot + " bots, " +
@@ -456,6 +463,8 @@ bool Room::Restore(const std::vector<std::string>& texts, double now, std::strin
         if (replayAt_ == 0) {
             if (kind != "opened") { ok = false; break; }
             if (p.contains("seed") && p["seed"].is_string()) botSeed_ = std::stoull("0" + p["seed"].get<std::string>());
+            if (p.contains("create_key_sha256") && p["create_key_sha256"].is_string())
+                createKeyHash_ = p["create_key_sha256"].get<std::string>();
             ok = Open(ev->settings, "", 0, now);
             continue;
         }
@@ -603,7 +612,21 @@ Room::Result Room::Handle(PeerId peer, const online::ClientMessage& m, double no
     }
     switch (m.type) {
         case ClientType::Ping: Send(peer, {{"type", "pong"}}); return result;
-        case ClientType::Create: Refuse(peer, 0, "bad_message", "A room is created by the server.", nullptr); return result;
+        case ClientType::Create:
+            // The same create again (its client lost the answer): the host's seat, as a reconnect.
+            if (!m.key.empty() && !createKeyHash_.empty() && SameSecret(Sha256Hex(m.key), createKeyHash_)) {
+                if (!seats_[0].taken || seats_[0].bot) {
+                    Refuse(peer, 0, "no_such_room", "The host has left that room.", nullptr);
+                    return result;
+                }
+                Reseat(0, peer);
+                nlohmann::json answer{{"type", "created"}, {"room", code_}, {"seat", 0}, {"secret", HostSecret(m.key)},
+                                      {"version", version_}, {"state", StateJson(now)}, {"repeat", true}};
+                Send(peer, answer);
+                return result;
+            }
+            Refuse(peer, 0, "bad_message", "A room is created by the server.", nullptr);
+            return result;
         case ClientType::Join: {
             if (phase_ != Phase::Lobby) {
                 Refuse(peer, 0, "already_started", "That game has already started.", nullptr);
@@ -655,18 +678,7 @@ Room::Result Room::Handle(PeerId peer, const online::ClientMessage& m, double no
                 Refuse(peer, 0, "bad_secret", "That is not the secret of that seat.", nullptr);
                 return result;
             }
-            Seat& seat = seats_[s];
-            if (seat.peer && seat.peer != peer) {
-                out_.Send(seat.peer, nlohmann::json{{"type", "error"}, {"reason", "replaced"},
-                                                    {"message", "This seat connected again elsewhere."}}
-                                         .dump());
-                out_.Drop(seat.peer);
-            }
-            seat.peer = 0;
-            if (!seat.present && phase_ != Phase::Over) SetPresent(s, true);
-            if (seat.held && phase_ == Phase::Playing) OwnerBack(s);
-            seat.peer = peer;
-            UpdateIdle();
+            Reseat(s, peer);
             nlohmann::json answer = ResumeAnswer("resumed", m.version, now);
             answer["seat"] = s;
             Send(peer, answer);
@@ -811,6 +823,21 @@ Room::Result Room::Handle(PeerId peer, const online::ClientMessage& m, double no
     if (ok) Ack(peer, m.seq, seat);
     else Refuse(peer, m.seq, "unavailable", "The room cannot take moves now.", seat);
     return result;
+}
+
+void Room::Reseat(int s, PeerId peer) {
+    Seat& seat = seats_[s];
+    if (seat.peer && seat.peer != peer) {
+        out_.Send(seat.peer, nlohmann::json{{"type", "error"}, {"reason", "replaced"},
+                                            {"message", "This seat connected again elsewhere."}}
+                                 .dump());
+        out_.Drop(seat.peer);
+    }
+    seat.peer = 0;
+    if (!seat.present && phase_ != Phase::Over) SetPresent(s, true);
+    if (seat.held && phase_ == Phase::Playing) OwnerBack(s);
+    seat.peer = peer;
+    UpdateIdle();
 }
 
 void Room::Disconnected(PeerId peer, double now) {

@@ -57,8 +57,10 @@ public:
     Room(std::string code, RoomTimes times, RoomOutput& out, std::unique_ptr<RoomLog> log,
          std::unique_ptr<FaceSource> faces);
 
-    // A new room with its host in seat 0 (answered "created"); false when its log failed.
-    bool Open(const online::RoomSettings& settings, const std::string& hostName, PeerId host, double now);
+    // A new room with its host in seat 0 (answered "created"); false when its log failed. A create
+    // sent again with the same `createKey` is answered with this room and its host's seat.
+    bool Open(const online::RoomSettings& settings, const std::string& hostName, PeerId host, double now,
+              const std::string& createKey = "");
     // Rebuilds the room from its log's records, through the core; false with `why` when a record
     // does not follow from the ones before. A closed room is restored closed.
     bool Restore(const std::vector<std::string>& records, double now, std::string& why);
@@ -81,6 +83,8 @@ public:
     std::vector<int> order() const { return order_; }
     nlohmann::json StateJson(double now) const;
     int Connected() const;
+    // The digest of the key the room was created with (empty: none).
+    const std::string& createKeyHash() const { return createKeyHash_; }
 
 private:
     enum class Phase { Lobby, Playing, Over, Closed };
@@ -107,6 +111,8 @@ private:
     bool BotStep();
     bool OwnerBack(int seat);
     bool SetPresent(int seat, bool present);
+    // A seat's owner on connection `peer` (back after a drop): present again, its seat its own.
+    void Reseat(int seat, PeerId peer);
     void PrepareDecision(bool announce);
     int BotPiece(int seat);
     bool TimerApplies(int seat) const;
@@ -131,6 +137,7 @@ private:
     online::RoomSettings settings_;
     BotLevel level_ = BotLevel::Normal;
     std::uint64_t botSeed_ = 0;
+    std::string createKeyHash_;
     Phase phase_ = Phase::Lobby;
     bool broken_ = false;  // the log could not be written: nothing more is settled
     rules::State state_{};

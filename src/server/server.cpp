@@ -1,6 +1,9 @@
 // The game server's transport: WebSocket connections on an Asio event loop, each room on a strand.
 #include "server/server.hpp"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -15,6 +18,7 @@
 #include "engine/log.hpp"
 #include "online/clients/game_protocol.hpp"
 #include "server/directory.hpp"
+#include "online/clients/tls_pipe.hpp"
 #include "server/room.hpp"
 #include "server/room_store.hpp"
 #include "server/secrets.hpp"
@@ -25,6 +29,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+// A connection's socket: TCP, or for wss:// the plain end of the TLS pipe (a local socket).
+using AnySocket = asio::generic::stream_protocol::socket;
+using AnyStream = beast::basic_stream<asio::generic::stream_protocol>;
 
 namespace {
 
@@ -63,6 +70,7 @@ public:
 
     ServerImpl& server_;
     std::string code_, creator_;
+    std::string keyHash_;  // of the create that opened it, when it carried a key
     std::unique_ptr<Room> room_;
 
 private:
@@ -88,7 +96,8 @@ public:
     int Port() const override { return port_; }
     std::string Url() const override {
         const bool v6 = options_.host.find(':') != std::string::npos;
-        return "ws://" + (v6 ? "[" + options_.host + "]" : options_.host) + ":" + std::to_string(port_) + "/";
+        return std::string(tls_ ? "wss://" : "ws://") + (v6 ? "[" + options_.host + "]" : options_.host) + ":" +
+               std::to_string(port_) + "/";
     }
     void Stop() override;
     int OpenRooms() const override {
@@ -107,10 +116,22 @@ public:
     void WrongCode(const std::string& address);
     std::shared_ptr<RoomActor> FindRoom(const std::string& code) {
         std::lock_guard lock(roomsMutex_);
+        return FindRoomLocked(code);
+    }
+    std::shared_ptr<RoomActor> FindRoomLocked(const std::string& code) {
         auto it = rooms_.find(code);
         return it == rooms_.end() ? nullptr : it->second;
     }
-    std::shared_ptr<RoomActor> NewRoom(const std::string& address, std::string& why);
+    // The room a create with this key opened, if it is still open.
+    std::shared_ptr<RoomActor> RoomCreatedWith(const std::string& keyHash) {
+        std::lock_guard lock(roomsMutex_);
+        auto it = createdWith_.find(keyHash);
+        return it == createdWith_.end() ? nullptr : FindRoomLocked(it->second);
+    }
+    // A new room, with `open` posted to it before anyone else can find it. When a room was opened
+    // with the same key in the meantime, that room instead (and `repeat`).
+    std::shared_ptr<RoomActor> NewRoom(const std::string& address, const std::string& keyHash,
+                                       std::function<void(RoomActor&)> open, bool& repeat, std::string& why);
     // A room this server does not hold: owned by another (its address in `url`), taken over from
     // its log when its owner's lease ran out, or none.
     enum class Reached { Here, Redirect, Nowhere, Unavailable };
@@ -145,10 +166,12 @@ private:
         std::deque<double> wrong;
     };
     std::unique_ptr<tcp::acceptor> acceptor_;
+    std::unique_ptr<clients::TlsPipe> tls_;
     int port_ = 0;
     std::vector<std::thread> threads_;
     mutable std::mutex roomsMutex_;
     std::unordered_map<std::string, std::shared_ptr<RoomActor>> rooms_;
+    std::unordered_map<std::string, std::string> createdWith_;  // create keys' digests: their rooms
     std::mutex addressMutex_;
     std::unordered_map<std::string, Address> addresses_;
     bool stopped_ = false;
@@ -157,11 +180,9 @@ private:
 // One client connection.
 class Session final : public std::enable_shared_from_this<Session> {
 public:
-    Session(ServerImpl& server, tcp::socket socket)
-        : server_(server), ws_(std::move(socket)), id_(server.nextPeer_++), wrongTimer_(ws_.get_executor()) {
-        beast::error_code ec;
-        auto ep = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
-        address_ = ec ? "?" : ep.address().to_string();
+    Session(ServerImpl& server, AnySocket socket, std::string address)
+        : server_(server), ws_(std::move(socket)), id_(server.nextPeer_++), address_(std::move(address)),
+          wrongTimer_(ws_.get_executor()) {
         tokens_ = server.options_.limits.messageBurst;
         lastRefill_ = Now();
     }
@@ -183,8 +204,9 @@ public:
             self->Queue(std::move(t));
         });
     }
+    // After what was queued for it (a last error) is written, or a second at most.
     void Close() {
-        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->CloseNow(); });
+        asio::post(ws_.get_executor(), [self = shared_from_this()] { self->CloseAfterWrite(); });
     }
 
 private:
@@ -214,7 +236,7 @@ private:
         if (closing_) return;
         closing_ = true;
         beast::error_code ec;
-        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws_).socket().shutdown(asio::socket_base::shutdown_both, ec);
         beast::get_lowest_layer(ws_).close();
     }
     void Read() {
@@ -294,21 +316,42 @@ private:
         using online::ClientType;
         switch (m->type) {
             case ClientType::Create: {
+                const std::string keyHash = m->key.empty() ? "" : Sha256Hex(m->key);
+                auto again = [id = id_, msg = *m](RoomActor& r) {
+                    if (!r.room_) {
+                        r.Send(id, R"({"type":"error","reason":"no_such_room","message":"That room is closed."})");
+                        return;
+                    }
+                    r.room_->Handle(id, msg, Now());
+                };
+                // Sent again after a drop: answered by the room it opened, which counts once.
+                if (!keyHash.empty()) {
+                    if (auto room = server_.RoomCreatedWith(keyHash)) {
+                        Bind(room);
+                        room->Post(again);
+                        return;
+                    }
+                }
                 std::string message;
                 if (!server_.MayCreateRoom(address_, reason, message)) {
                     Error(reason, message);
                     return;
                 }
-                auto room = server_.NewRoom(address_, why);
+                bool repeat = false;
+                auto room = server_.NewRoom(
+                    address_, keyHash,
+                    [id = id_, msg = *m, weak = weak_from_this()](RoomActor& r) {
+                        r.Attach(id, weak);  // so that the answer reaches it
+                        if (!r.room_->Open(msg.settings, msg.name, id, Now(), msg.key))
+                            r.Send(id, R"({"type":"error","reason":"unavailable","message":"The server cannot open a room now."})");
+                    },
+                    repeat, why);
                 if (!room) {
                     Error("unavailable", "The server cannot open a room now.");
                     return;
                 }
                 Bind(room);
-                room->Post([id = id_, msg = *m](RoomActor& r) {
-                    if (!r.room_->Open(msg.settings, msg.name, id, Now()))
-                        r.Send(id, R"({"type":"error","reason":"unavailable","message":"The server cannot open a room now."})");
-                });
+                if (repeat) room->Post(again);
                 return;
             }
             case ClientType::Join:
@@ -368,10 +411,10 @@ private:
                 });
         }
     }
-    void CloseAfterWrite() {
-        if (writing_ || !queue_.empty()) {
+    void CloseAfterWrite(int tries = 50) {
+        if ((writing_ || !queue_.empty()) && tries > 0) {
             auto t = std::make_shared<asio::steady_timer>(ws_.get_executor(), std::chrono::milliseconds(20));
-            t->async_wait([self = shared_from_this(), t](beast::error_code) { self->CloseAfterWrite(); });
+            t->async_wait([self = shared_from_this(), t, tries](beast::error_code) { self->CloseAfterWrite(tries - 1); });
             return;
         }
         closing_ = false;
@@ -379,7 +422,7 @@ private:
     }
 
     ServerImpl& server_;
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<AnyStream> ws_;
     beast::flat_buffer buffer_;
     PeerId id_;
     std::string address_;
@@ -451,6 +494,18 @@ bool ServerImpl::Begin(std::string& why) {
         home_ = MakeLocalHome(options_.data);
         if (!home_->Prepare(why)) return false;
     }
+    if (!options_.tlsCert.empty() || !options_.tlsKey.empty()) {
+        if (options_.tlsCert.empty() || options_.tlsKey.empty()) {
+            why = "wss:// needs both a certificate and its key";
+            return false;
+        }
+        std::string tlsWhy;
+        tls_ = clients::TlsPipe::Server(options_.tlsCert.string(), options_.tlsKey.string(), Threads(options_), tlsWhy);
+        if (!tls_) {
+            why = "cannot serve wss://: " + tlsWhy;
+            return false;
+        }
+    }
     beast::error_code ec;
     const auto address = asio::ip::make_address(options_.host, ec);
     if (ec) {
@@ -498,6 +553,8 @@ bool ServerImpl::Begin(std::string& why) {
             continue;
         }
         ++restored;
+        actor->keyHash_ = actor->room_->createKeyHash();
+        if (!actor->keyHash_.empty()) createdWith_[actor->keyHash_] = s.code;
         rooms_[s.code] = actor;
     }
     if (!saved.empty()) Log("Reopened " + std::to_string(restored) + " rooms from their logs");
@@ -517,7 +574,23 @@ void ServerImpl::Accept() {
         if (ec == asio::error::operation_aborted) return;
         if (!ec) {
             socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<Session>(*this, std::move(socket))->Run();
+            const auto peer = socket.remote_endpoint(ec);
+            std::string address = ec ? "?" : peer.address().to_string();
+            const auto protocol = socket.local_endpoint(ec).protocol();
+            int fd = socket.release(ec);
+            asio::generic::stream_protocol kind(protocol.family(), protocol.protocol());
+            if (tls_ && fd >= 0) {
+                // TLS runs in the pipe; the session speaks on its plain end.
+                fd = tls_->Wrap(fd);
+                kind = asio::generic::stream_protocol(AF_UNIX, 0);
+                if (fd < 0) Log("A wss:// connection from " + address + " could not be set up");
+            }
+            if (fd >= 0) {
+                AnySocket any(asio::make_strand(*ioc_));
+                any.assign(kind, fd, ec);
+                if (ec) ::close(fd);
+                else std::make_shared<Session>(*this, std::move(any), std::move(address))->Run();
+            }
         } else if (ec == asio::error::no_descriptors) {
             Log("Out of file descriptors: a connection was not accepted");
         }
@@ -539,6 +612,7 @@ void ServerImpl::Stop() {
     acceptor_.reset();
     renewTimer_.reset();
     ioc_.reset();
+    tls_.reset();
 }
 
 bool ServerImpl::MayCreateRoom(const std::string& address, std::string& reason, std::string& message) {
@@ -579,7 +653,9 @@ void ServerImpl::WrongCode(const std::string& address) {
         Log("Joins refused from " + address + ": " + std::to_string(wrong.size()) + " wrong codes or secrets");
 }
 
-std::shared_ptr<RoomActor> ServerImpl::NewRoom(const std::string& address, std::string& why) {
+std::shared_ptr<RoomActor> ServerImpl::NewRoom(const std::string& address, const std::string& keyHash,
+                                               std::function<void(RoomActor&)> open, bool& repeat, std::string& why) {
+    repeat = false;
     for (int attempt = 0; attempt < 20; ++attempt) {
         const std::string code = RandomRoomCode();
         {
@@ -594,8 +670,24 @@ std::shared_ptr<RoomActor> ServerImpl::NewRoom(const std::string& address, std::
         }
         auto actor = std::make_shared<RoomActor>(*this, code, address);
         actor->room_ = std::make_unique<Room>(code, Times(), *actor, std::move(log), Faces(code));
+        actor->keyHash_ = keyHash;
         {
             std::lock_guard lock(roomsMutex_);
+            if (!keyHash.empty()) {
+                // The same create on two connections at once: the first one opens the room.
+                auto it = createdWith_.find(keyHash);
+                if (it != createdWith_.end()) {
+                    if (auto first = FindRoomLocked(it->second)) {
+                        actor->room_.reset();
+                        home_->Archive(code);
+                        repeat = true;
+                        return first;
+                    }
+                }
+                createdWith_[keyHash] = code;
+            }
+            // Opening is the room's first step, before anyone can find it.
+            actor->Post(std::move(open));
             rooms_[code] = actor;
         }
         std::lock_guard lock(addressMutex_);
@@ -637,9 +729,11 @@ ServerImpl::Reached ServerImpl::Reach(const std::string& code, std::shared_ptr<R
             return Reached::Nowhere;
         }
         Log("Room " + code + " taken over from its log at version " + std::to_string(actor->room_->version()));
+        actor->keyHash_ = actor->room_->createKeyHash();
         {
             std::lock_guard lock(roomsMutex_);
             rooms_[code] = actor;
+            if (!actor->keyHash_.empty()) createdWith_[actor->keyHash_] = code;
         }
         actor->Post([](RoomActor&) {});  // arms its timer
         room = actor;
@@ -665,6 +759,7 @@ void ServerImpl::Renew() {
                 if (it == rooms_.end()) continue;
                 actor = it->second;
                 rooms_.erase(it);
+                if (!actor->keyHash_.empty()) createdWith_.erase(actor->keyHash_);
             }
             actor->Post([](RoomActor& r) { r.Lost(); });
         }
@@ -678,6 +773,7 @@ void ServerImpl::RoomClosed(RoomActor& actor) {
     {
         std::lock_guard lock(roomsMutex_);
         rooms_.erase(actor.code_);
+        if (!actor.keyHash_.empty()) createdWith_.erase(actor.keyHash_);
     }
     if (!actor.creator_.empty()) {
         std::lock_guard lock(addressMutex_);

@@ -37,6 +37,9 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 7420;                    // 0: any free port
     std::filesystem::path data;         // the rooms' logs (rooms/CODE.sqlite); created when missing
+    // wss:// with this certificate chain and key (PEM files), TLS running in the https module;
+    // both empty: ws://.
+    std::filesystem::path tlsCert, tlsKey;
     int threads = 0;                    // 0: the machine's cores
     int maxRooms = 10000;
     int turnSeconds = 0;                // the timer of a room whose host did not choose one

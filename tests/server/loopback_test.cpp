@@ -1,5 +1,6 @@
 // The game server over real sockets on loopback: games played to the end by the game's own
-// client, a server killed mid-game and started again with both clients coming back, limits.
+// client (also over wss://), a client dropped mid-turn and a server killed mid-game coming back,
+// a create sent again, limits.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <boost/asio.hpp>
@@ -43,9 +45,10 @@ bool Pump(engine::MainThreadQueue& q, const std::function<bool()>& done, double 
 // A player that plays its own turns as soon as the server says they are its: it rolls, and
 // chooses its first movable piece.
 struct Player {
-    Player(engine::MainThreadQueue& q, const std::string& url) {
+    Player(engine::MainThreadQueue& q, const std::string& url, const std::string& caFile = "") {
         GameServerClient::Options o;
         o.url = url;
+        o.caFile = caFile;
         o.mainThread = &q;
         o.firstBackoffSeconds = 0.05;
         o.maxBackoffSeconds = 0.5;
@@ -130,6 +133,153 @@ TEST(GameServerLoopback, TwoClientsPlayARoomToTheEnd) {
         EXPECT_EQ(host.events[i + 1].version, guest.events[i].version);
         EXPECT_EQ(host.events[i + 1].kind, guest.events[i].kind);
     }
+    EXPECT_EQ(host.client->version(), guest.client->version());
+}
+
+// A loopback relay between one client and the server, which the test can cut: it can keep back
+// what the server sends (lost with the connection), cut every connection, and turn new ones away.
+class Relay {
+public:
+    explicit Relay(int serverPort)
+        : target_(boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(serverPort)),
+          acceptor_(ioc_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+        Accept();
+        thread_ = std::thread([this] { ioc_.run(); });
+    }
+    ~Relay() {
+        boost::asio::post(ioc_, [this] {
+            boost::system::error_code ec;
+            acceptor_.close(ec);
+            CutNow();
+        });
+        work_.reset();
+        thread_.join();
+    }
+    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(acceptor_.local_endpoint().port()) + "/"; }
+    // What the server sends from now on is dropped, as if lost in a dying connection.
+    void HoldReplies(bool hold) { hold_ = hold; }
+    // New connections are closed at once while not admitted.
+    void Admit(bool admit) { admit_ = admit; }
+    void Cut() {
+        std::promise<void> done;
+        boost::asio::post(ioc_, [&] {
+            CutNow();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+
+private:
+    using tcp = boost::asio::ip::tcp;
+    struct Pair {
+        explicit Pair(boost::asio::io_context& ioc) : client(ioc), server(ioc) {}
+        tcp::socket client, server;
+        std::array<char, 16384> up{}, down{};
+        void Close() {
+            boost::system::error_code ec;
+            client.close(ec);
+            server.close(ec);
+        }
+    };
+    void Accept() {
+        acceptor_.async_accept([this](boost::system::error_code ec, tcp::socket s) {
+            if (ec) return;
+            auto p = std::make_shared<Pair>(ioc_);
+            p->client = std::move(s);
+            if (!admit_) {
+                p->Close();
+            } else {
+                pairs_.push_back(p);
+                p->server.async_connect(target_, [this, p](boost::system::error_code ec) {
+                    if (ec) return p->Close();
+                    Pump(p, p->client, p->server, p->up, false);
+                    Pump(p, p->server, p->client, p->down, true);
+                });
+            }
+            Accept();
+        });
+    }
+    void Pump(std::shared_ptr<Pair> p, tcp::socket& from, tcp::socket& to, std::array<char, 16384>& buf, bool reply) {
+        from.async_read_some(boost::asio::buffer(buf), [this, p, &from, &to, &buf, reply](boost::system::error_code ec, std::size_t n) {
+            if (ec) return p->Close();
+            if (reply && hold_) return Pump(p, from, to, buf, reply);
+            boost::asio::async_write(to, boost::asio::buffer(buf.data(), n), [this, p, &from, &to, &buf, reply](boost::system::error_code ec, std::size_t) {
+                if (ec) return p->Close();
+                Pump(p, from, to, buf, reply);
+            });
+        });
+    }
+    void CutNow() {
+        for (auto& p : pairs_) p->Close();
+        pairs_.clear();
+    }
+    boost::asio::io_context ioc_;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_{ioc_.get_executor()};
+    tcp::endpoint target_;
+    tcp::acceptor acceptor_;
+    std::vector<std::shared_ptr<Pair>> pairs_;
+    std::atomic<bool> hold_{false}, admit_{true};
+    std::thread thread_;
+};
+
+int Count(const std::vector<RoomEvent>& events, const std::string& kind, int seat) {
+    return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                          [&](const RoomEvent& e) { return e.kind == kind && e.seat == seat; }));
+}
+
+TEST(GameServerLoopback, AClientDroppedMidTurnComesBackToItsSeatAndPlaysOn) {
+    const auto data = FreshFolder("server_loopback_drop");
+    auto o = TestOptions(data);
+    o.awaySeconds = 3600;  // nothing is played on the clock: the seat waits for its owner
+    std::string why;
+    auto server = Server::Start(o, why);
+    ASSERT_TRUE(server) << why;
+    Relay relay(server->Port());
+    engine::MainThreadQueue q;
+    Player host(q, server->Url()), guest(q, relay.Url());
+    guest.playing = false;  // the guest's first turn is played by the test
+    SeatTwo(q, host, guest);
+    // The game waits on the guest's roll.
+    auto guestToRoll = [&] {
+        if (guest.events.empty()) return false;
+        const RoomEvent& e = guest.events.back();
+        return (e.kind == "started" && e.turn == 1) || ((e.kind == "rolled" || e.kind == "moved") && e.next == 1);
+    };
+    ASSERT_TRUE(Pump(q, guestToRoll, 60));
+    const std::int64_t seen = guest.client->version();
+    // The guest rolls; the server settles it, but neither its event nor its answer reach the guest
+    // before the connection dies.
+    relay.HoldReplies(true);
+    guest.client->Roll();
+    ASSERT_TRUE(Pump(q, [&] { return Count(host.events, "rolled", 1) > 0 && host.events.back().version > seen; }));
+    relay.Admit(false);
+    relay.Cut();
+    ASSERT_TRUE(Pump(q, [&] { return Count(host.events, "away", 1) == 1; }));
+    ASSERT_TRUE(Pump(q, [&] { return guest.client->link() == GameServerClient::Link::Reconnecting; }));
+    EXPECT_EQ(guest.client->version(), seen);
+    // Let back in, the guest resumes its seat with what it missed and plays on to the end.
+    guest.playing = true;
+    relay.HoldReplies(false);
+    relay.Admit(true);
+    ASSERT_TRUE(Pump(q, [&] { return Count(host.events, "present", 1) == 1; }, 30));
+    ASSERT_TRUE(Pump(q, [&] { return !host.order.empty() && !guest.order.empty(); }, 120));
+    EXPECT_EQ(guest.client->seat(), 1);
+    EXPECT_EQ(host.order, guest.order);
+    // The roll sent before the drop was settled once, and the guest got its event through the
+    // resume: it saw every event exactly once, in order, and no intention of it was refused (a roll
+    // applied twice would be a roll out of turn or before a choice).
+    auto at = [](const std::vector<RoomEvent>& events, std::int64_t v) {
+        return std::find_if(events.begin(), events.end(), [&](const RoomEvent& e) { return e.version == v; });
+    };
+    ASSERT_NE(at(host.events, seen + 1), host.events.end());
+    EXPECT_EQ(at(host.events, seen + 1)->kind, "rolled");
+    EXPECT_EQ(at(host.events, seen + 1)->seat, 1);
+    ASSERT_NE(at(guest.events, seen + 1), guest.events.end());
+    EXPECT_EQ(at(guest.events, seen + 1)->face, at(host.events, seen + 1)->face);
+    for (std::size_t i = 1; i < guest.events.size(); ++i)
+        ASSERT_EQ(guest.events[i].version, guest.events[i - 1].version + 1) << "at event " << i;
+    EXPECT_EQ(Count(host.events, "timeout", 1), 0);
+    EXPECT_TRUE(guest.refusals.empty()) << guest.refusals.front();
     EXPECT_EQ(host.client->version(), guest.client->version());
 }
 
@@ -333,6 +483,97 @@ TEST(GameServerLoopback, EachLimitIsAClearErrorAndALogLine) {
     RawClient ok(server->Port());
     ok.Send(R"({"type":"ping"})");
     EXPECT_EQ(ok.Read()["type"], "pong");
+}
+
+TEST(GameServerLoopback, ACreateSentAgainOnANewConnectionOpensNoSecondRoom) {
+    const auto data = FreshFolder("server_loopback_create_again");
+    auto o = TestOptions(data);
+    o.limits.roomsPerAddress = 2;
+    std::string why;
+    auto server = Server::Start(o, why);
+    ASSERT_TRUE(server) << why;
+    const std::string create = R"({"type":"create","seats":2,"key":"0123456789abcdef0123456789abcdef"})";
+    {  // The connection dies before the answer is read.
+        RawClient a(server->Port());
+        a.Send(create);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server->OpenRooms() < 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(server->OpenRooms(), 1);
+    RawClient b(server->Port()), c(server->Port());
+    b.Send(create);
+    const nlohmann::json first = b.Read();
+    ASSERT_EQ(first["type"], "created") << first.dump();
+    EXPECT_EQ(first["repeat"], true);
+    c.Send(create);
+    const nlohmann::json second = c.Read();
+    ASSERT_EQ(second["type"], "created") << second.dump();
+    EXPECT_EQ(second["room"], first["room"]);
+    EXPECT_EQ(second["secret"], first["secret"]);
+    // b was the host until c came with the same create.
+    EXPECT_EQ(b.Read()["reason"], "replaced");
+    EXPECT_EQ(server->OpenRooms(), 1);
+    // The room counted once against the address: another create opens a second room.
+    RawClient d(server->Port());
+    d.Send(R"({"type":"create","seats":2,"key":"fedcba9876543210fedcba9876543210"})");
+    const nlohmann::json other = d.Read();
+    ASSERT_EQ(other["type"], "created") << other.dump();
+    EXPECT_NE(other["room"], first["room"]);
+    EXPECT_EQ(server->OpenRooms(), 2);
+}
+
+// A certificate for 127.0.0.1 made for this run, and its key (never kept anywhere else).
+bool MakeCertificate(const std::filesystem::path& dir, std::string& cert, std::string& key) {
+    cert = (dir / "cert.pem").string();
+    key = (dir / "key.pem").string();
+    const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key + "' -out '" + cert +
+                                "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TEST(GameServerLoopback, OverWssTheGamesClientPlaysARoomToTheEndAndAnUntrustedServerIsNotSpokenTo) {
+    const auto data = FreshFolder("server_loopback_wss");
+    std::string cert, key;
+    ASSERT_TRUE(MakeCertificate(data, cert, key)) << "openssl could not make a certificate";
+    auto o = TestOptions(data / "server");
+    o.tlsCert = cert;
+    o.tlsKey = key;
+    std::string why;
+    auto server = Server::Start(o, why);
+    ASSERT_TRUE(server) << why;
+    ASSERT_EQ(server->Url().rfind("wss://127.0.0.1:", 0), 0u) << server->Url();
+    engine::MainThreadQueue q;
+    {
+        Player host(q, server->Url(), cert), guest(q, server->Url(), cert);
+        SeatTwo(q, host, guest);
+        ASSERT_TRUE(Pump(q, [&] { return !host.order.empty() && !guest.order.empty(); }, 120));
+        EXPECT_EQ(host.order, guest.order);
+        EXPECT_EQ(host.client->version(), guest.client->version());
+    }
+    {
+        // A client that does not trust the certificate (the machine's CA store) never gets a room,
+        // nor does one speaking plain ws:// to it.
+        Player stranger(q, server->Url()), plain(q, "ws://127.0.0.1:" + std::to_string(server->Port()) + "/");
+        const int before = server->OpenRooms();
+        online::RoomSettings s;
+        stranger.client->Create(s, "Cy");
+        plain.client->Create(s, "Di");
+        EXPECT_FALSE(Pump(q, [&] { return !stranger.client->room().empty() || !plain.client->room().empty(); }, 2));
+        EXPECT_EQ(stranger.client->link(), GameServerClient::Link::Reconnecting);
+        EXPECT_EQ(server->OpenRooms(), before);
+    }
+    // A key that is not the certificate's is refused at the start, naming it.
+    std::string otherCert, otherKey;
+    const auto other = data / "other";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(MakeCertificate(other, otherCert, otherKey));
+    auto wrong = TestOptions(data / "wrong");
+    wrong.tlsCert = cert;
+    wrong.tlsKey = otherKey;
+    EXPECT_FALSE(Server::Start(wrong, why));
+    EXPECT_EQ(why.rfind("cannot serve wss://: the key " + otherKey, 0), 0u) << why;
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ protected:
         s.seats = seats;
         s.timer = timer;
         s.spectators = spectators;
-        ASSERT_TRUE(room->Open(s, "Ana", kHost, now));
+        ASSERT_TRUE(room->Open(s, "Ana", kHost, now, createKey));
         secrets[kHost] = Last(kHost)["secret"];
     }
     // Sends a message as its JSON text reads.
@@ -119,6 +119,7 @@ protected:
     ScriptedFaces* faces = nullptr;
     std::unique_ptr<Room> room;
     std::map<PeerId, std::string> secrets;
+    std::string createKey;  // the key of the host's create (none when empty)
     double now = 100;
 };
 

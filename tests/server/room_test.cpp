@@ -84,6 +84,48 @@ TEST_F(RoomTest, SetUpIsRefusedWithItsReason) {
     for (const auto& m : out.sent[kGuest]) EXPECT_EQ(m.dump().find(secrets[kHost]), std::string::npos);
 }
 
+TEST_F(RoomTest, ACreateSentAgainWithItsKeyIsAnsweredWithTheSameRoomAndSeat) {
+    createKey = "0123456789abcdef0123456789abcdef";
+    Make(2);
+    const nlohmann::json first = Last(kHost);
+    // The answer was lost with the host's connection; its client sends the same create again.
+    room->Disconnected(kHost, now);
+    const std::size_t kept = records.size();
+    constexpr PeerId kAgain = 7;
+    const nlohmann::json create{{"type", "create"}, {"seats", 2}, {"key", createKey}};
+    Send(kAgain, create);
+    const nlohmann::json again = Last(kAgain);
+    ASSERT_EQ(again["type"], "created") << again.dump();
+    EXPECT_EQ(again["room"], first["room"]);
+    EXPECT_EQ(again["seat"], 0);
+    EXPECT_EQ(again["secret"], first["secret"]);
+    EXPECT_EQ(again["repeat"], true);
+    // Nothing was opened or seated a second time: the host is only back.
+    ASSERT_EQ(records.size(), kept + 1);
+    EXPECT_EQ(nlohmann::json::parse(records.back())["e"]["kind"], "present");
+    // The seat is the new connection's.
+    Join(kGuest);
+    Send(kAgain, Intent("start", 1));
+    EXPECT_EQ(Last(kAgain)["type"], "ack") << Last(kAgain).dump();
+    // Another key is not the host's create; nor is the key given to the room restored from its log.
+    Send(kThird, {{"type", "create"}, {"seats", 2}, {"key", "fedcba9876543210fedcba9876543210"}});
+    EXPECT_EQ(Last(kThird)["reason"], "bad_message");
+    EXPECT_EQ(Last(kThird)["message"], "A room is created by the server.");
+    for (const auto& r : records) EXPECT_EQ(r.find(createKey), std::string::npos) << r;
+    std::vector<std::string> copy = records;
+    FakeOut out2;
+    Room restored("K7MX2P", Times(), out2, std::make_unique<MemoryLog>(&copy), nullptr);
+    std::string why;
+    ASSERT_TRUE(restored.Restore(records, now, why)) << why;
+    std::string reason;
+    auto m = online::ReadClientMessage(create.dump(), reason, why);
+    ASSERT_TRUE(m) << why;
+    restored.Handle(kThird, *m, now);
+    ASSERT_FALSE(out2.sent[kThird].empty());
+    EXPECT_EQ(out2.sent[kThird].back()["type"], "created");
+    EXPECT_EQ(out2.sent[kThird].back()["secret"], first["secret"]);
+}
+
 TEST_F(RoomTest, ARepeatedSequenceNumberIsAnsweredNotAppliedTwice) {
     Make(2);
     Join(kGuest);

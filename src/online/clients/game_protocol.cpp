@@ -166,8 +166,12 @@ std::optional<ClientMessage> ReadClientMessage(std::string_view text, std::strin
         case ClientType::Create: {
             if (!Int(j, "seats", m.settings.seats, 2, 4, why) || !Text(j, "bot", m.settings.bot, 16, why) ||
                 !Int(j, "timer", m.settings.timer, 0, 60, why) || !Bool(j, "spectators", m.settings.spectators, why) ||
-                !Text(j, "name", rawName, 256, why))
+                !Text(j, "name", rawName, 256, why) || !Text(j, "key", m.key, 32, why))
                 return std::nullopt;
+            if (j.contains("key") && (m.key.size() != 32 || m.key.find_first_not_of("0123456789abcdef") != std::string::npos)) {
+                why = "The member \"key\" must be 32 lower-case hexadecimal digits.";
+                return std::nullopt;
+            }
             if (m.settings.bot != "easy" && m.settings.bot != "normal" && m.settings.bot != "hard") {
                 reason = "bad_settings";
                 why = "The bot level must be \"easy\", \"normal\" or \"hard\".";
@@ -238,6 +242,7 @@ std::string WriteClientMessage(const ClientMessage& m) {
             if (m.settings.timer >= 0) j["timer"] = m.settings.timer;
             j["spectators"] = m.settings.spectators;
             j["name"] = m.name;
+            if (!m.key.empty()) j["key"] = m.key;
             break;
         case ClientType::Join: j["room"] = m.room; j["name"] = m.name; break;
         case ClientType::Spectate:

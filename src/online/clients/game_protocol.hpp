@@ -38,6 +38,7 @@ struct ClientMessage {
     std::int64_t seq = 0;      // intentions: 1, 2, ...; 0 for set-up messages
     RoomSettings settings;     // create
     std::string name;          // create, join (already checked: 0..16 printable characters)
+    std::string key;           // create: the client's own 32 hex digits, the same when sent again
     std::string room;          // join, spectate, reconnect (upper case)
     int seat = -1;             // reconnect
     std::string secret;        // reconnect

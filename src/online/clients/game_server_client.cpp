@@ -1,6 +1,9 @@
 // The game's WebSocket client to the game server, on a worker thread of its own.
 #include "online/clients/game_server_client.hpp"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -15,6 +18,7 @@
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "online/clients/tls_pipe.hpp"
 
 namespace ludo::online {
 
@@ -22,16 +26,36 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
+// The connection's socket: TCP, or for wss:// the plain end of the TLS pipe (a local socket).
+using AnyStream = beast::basic_stream<asio::generic::stream_protocol>;
 
 namespace {
 struct WsUrl {
     std::string host, port = "80", path = "/";
+    bool tls = false;
 };
+std::string RandomCreateKey() {
+    std::random_device device;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned word = device();
+        for (int k = 0; k < 4; ++k) key += kHex[(word >> (k * 4)) & 15];
+    }
+    return key;
+}
 std::optional<WsUrl> ParseWsUrl(const std::string& text) {
-    const std::string scheme = "ws://";
-    if (text.rfind(scheme, 0) != 0) return std::nullopt;
-    std::string rest = text.substr(scheme.size());
     WsUrl u;
+    std::string rest;
+    if (text.rfind("ws://", 0) == 0) {
+        rest = text.substr(5);
+    } else if (text.rfind("wss://", 0) == 0) {
+        rest = text.substr(6);
+        u.tls = true;
+        u.port = "443";
+    } else {
+        return std::nullopt;
+    }
     const auto slash = rest.find('/');
     if (slash != std::string::npos) {
         u.path = rest.substr(slash);
@@ -66,9 +90,11 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
     asio::io_context ioc;
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::thread thread;
-    std::unique_ptr<websocket::stream<beast::tcp_stream>> ws;
+    std::unique_ptr<websocket::stream<AnyStream>> ws;
+    std::unique_ptr<tcp::socket> dialing;           // the TCP connection being made
+    std::unique_ptr<clients::TlsPipe> tls;          // wss://: made on the first connection
     tcp::resolver resolver{ioc};
-    asio::steady_timer retry{ioc};
+    asio::steady_timer retry{ioc}, dialDeadline{ioc};
     beast::flat_buffer buffer;
     std::deque<std::string> outgoing;
     bool writing = false, open = false, closed = false;
@@ -95,31 +121,74 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
     }
 
     void Connect() {
-        if (closed || ws) return;
+        if (closed || ws || dialing) return;
         if (!url) {
             closed = true;
             Post([u = options.url](GameServerClient& c) {
-                c.onRefused.Raise(0, "bad_url", "\"" + u.substr(0, 80) + "\" is not a ws:// address.");
+                c.onRefused.Raise(0, "bad_url", "\"" + u.substr(0, 80) + "\" is not a ws:// or wss:// address.");
                 c.SetLink(Link::Closed);
             });
             return;
         }
-        ws = std::make_unique<websocket::stream<beast::tcp_stream>>(ioc);
+        if (url->tls && !tls) {
+            std::string why;
+            tls = clients::TlsPipe::Client(options.caFile, why);
+            if (!tls) {
+                closed = true;
+                Post([why](GameServerClient& c) {
+                    c.onRefused.Raise(0, "no_tls", "wss:// cannot be used here: " + why);
+                    c.SetLink(Link::Closed);
+                });
+                return;
+            }
+        }
+        dialing = std::make_unique<tcp::socket>(ioc);
         resolver.async_resolve(url->host, url->port, [self = shared_from_this()](beast::error_code ec, tcp::resolver::results_type r) {
             if (ec || self->closed) return self->Dropped();
-            beast::get_lowest_layer(*self->ws).expires_after(std::chrono::milliseconds(
+            self->dialDeadline.expires_after(std::chrono::milliseconds(
                 static_cast<int>(self->options.connectTimeoutSeconds * 1000)));
-            beast::get_lowest_layer(*self->ws).async_connect(r, [self](beast::error_code ec, const tcp::endpoint&) {
-                if (ec || self->closed) return self->Dropped();
-                beast::get_lowest_layer(*self->ws).socket().set_option(tcp::no_delay(true), ec);
-                self->ws->async_handshake(self->url->host, self->url->path, [self](beast::error_code ec) {
-                    if (ec || self->closed) return self->Dropped();
-                    beast::get_lowest_layer(*self->ws).expires_never();
-                    self->ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
-                    self->ws->read_message_max(1 << 20);
-                    self->Opened();
-                });
+            self->dialDeadline.async_wait([self](beast::error_code ec) {
+                if (!ec && self->dialing) {
+                    beast::error_code ignored;
+                    self->dialing->close(ignored);
+                }
             });
+            asio::async_connect(*self->dialing, r, [self](beast::error_code ec, const tcp::endpoint&) {
+                self->dialDeadline.cancel();
+                if (ec || self->closed) return self->Dropped();
+                self->Dialed();
+            });
+        });
+    }
+    // The TCP connection is made: WebSocket on it, or through the TLS pipe on its plain end.
+    void Dialed() {
+        beast::error_code ec;
+        dialing->set_option(tcp::no_delay(true), ec);
+        const auto protocol = dialing->local_endpoint(ec).protocol();
+        int fd = dialing->release(ec);
+        dialing.reset();
+        asio::generic::stream_protocol kind(protocol.family(), protocol.protocol());
+        if (url->tls && fd >= 0) {
+            fd = tls->Wrap(fd, url->host);
+            kind = asio::generic::stream_protocol(AF_UNIX, 0);
+        }
+        if (fd < 0) return Dropped();
+        asio::generic::stream_protocol::socket socket(ioc);
+        socket.assign(kind, fd, ec);
+        if (ec) {
+            ::close(fd);
+            return Dropped();
+        }
+        ws = std::make_unique<websocket::stream<AnyStream>>(std::move(socket));
+        // The handshake (and TLS's before it) must end in time too.
+        beast::get_lowest_layer(*ws).expires_after(std::chrono::milliseconds(
+            static_cast<int>(options.connectTimeoutSeconds * 1000)));
+        ws->async_handshake(url->host, url->path, [self = shared_from_this()](beast::error_code ec) {
+            if (ec || self->closed) return self->Dropped();
+            beast::get_lowest_layer(*self->ws).expires_never();
+            self->ws->set_option(websocket::stream_base::timeout::suggested(beast::role_type::client));
+            self->ws->read_message_max(1 << 20);
+            self->Opened();
         });
     }
     void Opened() {
@@ -254,11 +323,16 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
         open = false;
         writing = false;
         outgoing.clear();
+        if (dialing) {
+            beast::error_code ec;
+            dialing->close(ec);
+            asio::post(ioc, [dead = std::shared_ptr<tcp::socket>(std::move(dialing))] {});
+        }
         if (ws) {
             beast::error_code ec;
             beast::get_lowest_layer(*ws).socket().close(ec);
             // The stream goes once its handlers have run.
-            asio::post(ioc, [dead = std::shared_ptr<websocket::stream<beast::tcp_stream>>(std::move(ws))] {});
+            asio::post(ioc, [dead = std::shared_ptr<websocket::stream<AnyStream>>(std::move(ws))] {});
         }
         if (closed) return;
         if (redirectTo) {
@@ -294,6 +368,11 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
         closed = true;
         retry.cancel();
         resolver.cancel();
+        dialDeadline.cancel();
+        if (dialing) {
+            beast::error_code ec;
+            dialing->close(ec);
+        }
         if (ws) {
             beast::error_code ec;
             beast::get_lowest_layer(*ws).socket().close(ec);
@@ -324,6 +403,8 @@ GameServerClient::~GameServerClient() {
     });
     if (shared_->thread.joinable()) shared_->thread.join();
     shared_->ws.reset();
+    shared_->dialing.reset();
+    shared_->tls.reset();
 }
 
 void GameServerClient::SetLink(Link link) {
@@ -346,6 +427,8 @@ void GameServerClient::Create(const RoomSettings& settings, const std::string& n
     m.type = ClientType::Create;
     m.settings = settings;
     m.name = CleanName(name);
+    // Sent again after a drop with the same key, the create is answered with the room it opened.
+    m.key = RandomCreateKey();
     SendSetup(std::move(m));
 }
 

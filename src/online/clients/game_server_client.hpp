@@ -11,6 +11,9 @@
 // the main thread, posted to the main-thread queue (drained once per frame). After the client is
 // destroyed nothing more is posted or run.
 //
+// wss:// runs TLS in the https module (online/clients/tls_pipe.hpp), loaded on the first such
+// connection.
+//
 // Reconnecting: when the connection drops, the client connects again by itself, backing off from
 // half a second to a minute, and resumes its seat with the room code, the seat's secret and the
 // last version it has seen; the server then sends the events missed (raised as onEvent, in order)
@@ -46,7 +49,8 @@ public:
     };
 
     struct Options {
-        std::string url;                               // ws://HOST:PORT[/PATH]
+        std::string url;                               // ws://HOST:PORT[/PATH] or wss://
+        std::string caFile;                            // wss://: the CA store (empty: the machine's)
         // More servers of the same room directory (`ludo serve --redis`), tried in turn when the
         // one before cannot be reached.
         std::vector<std::string> otherServers;

@@ -67,14 +67,16 @@ HttpsModule HttpsModule::Load(const std::vector<std::filesystem::path>& candidat
     return module;
 }
 
+std::vector<std::filesystem::path> HttpsModule::Candidates() {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::weakly_canonical("/proc/self/exe", ec).parent_path();
+    // Beside the program in a build folder; under lib/ when installed (LUDO_INSTALLED_MODULES is
+    // that folder as seen from the installed program's).
+    return {dir / https::kModuleFile, (dir / LUDO_INSTALLED_MODULES / https::kModuleFile).lexically_normal()};
+}
+
 const HttpsModule& HttpsModule::Installed() {
-    static const HttpsModule module = [] {
-        std::error_code ec;
-        const std::filesystem::path dir = std::filesystem::weakly_canonical("/proc/self/exe", ec).parent_path();
-        // Beside the program in a build folder; under lib/ when installed (LUDO_INSTALLED_MODULES is
-        // that folder as seen from the installed program's).
-        return Load({dir / https::kModuleFile, (dir / LUDO_INSTALLED_MODULES / https::kModuleFile).lexically_normal()});
-    }();
+    static const HttpsModule module = Load(Candidates());
     return module;
 }
 

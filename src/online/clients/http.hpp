@@ -74,6 +74,8 @@ struct HttpsModule {
     static HttpsModule Load(const std::vector<std::filesystem::path>& candidates);
     // The one beside the program or where it is installed, loaded once per process.
     static const HttpsModule& Installed();
+    // Where Installed looks: beside the program, then where it is installed.
+    static std::vector<std::filesystem::path> Candidates();
 };
 
 // Runs the request on the calling thread (a thread of `worker`); the worker's Stop cuts it short.
