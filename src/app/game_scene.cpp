@@ -10,6 +10,7 @@
 #include "app/how_to_play_scene.hpp"
 #include "app/landscape_scene.hpp"
 #include "app/online_screens.hpp"
+#include "app/rules_panel_scene.hpp"
 #include "board/game_board_setup.hpp"
 #include "board/game_dice.hpp"
 #include "engine/build.hpp"
@@ -409,6 +410,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     out.services = BuildServices(scene, ui, audio);
     out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);
     BuildHowToPlay(scene, ui, look, audio);
+    BuildRulesPanel(scene, ui, *b.gameLogic, look, audio);
     out.desktop = BuildDesktopControls(scene, b, ui, look, keys, home);
     out.landscape = &BuildLandscapeLayout(scene, backgroundObj, b, turn, look);
     look.Apply(false);

@@ -137,6 +137,25 @@ std::optional<Options> ParseRules(std::string_view text, std::string& why) {
     return o;
 }
 
+int RulesBits(const Options& o) {
+    return (o.leaveOnOne ? 1 : 0) | (o.captureRollsAgain ? 0 : 2) | (o.safeCells ? 0 : 4) | (o.exactEnd ? 0 : 8) |
+           (o.threeSixesLoseTurn ? 16 : 0) | (o.quick == 4 ? 32 : o.quick == 2 ? 64 : 0);
+}
+
+std::optional<Options> RulesFromBits(int bits) {
+    if (bits < 0 || bits >= 128 || (bits & 96) == 96) return std::nullopt;
+    Options o;
+    o.leaveOnOne = bits & 1, o.captureRollsAgain = !(bits & 2), o.safeCells = !(bits & 4), o.exactEnd = !(bits & 8);
+    o.threeSixesLoseTurn = bits & 16;
+    o.quick = static_cast<std::int8_t>(bits & 32 ? 4 : bits & 64 ? 2 : 0);
+    return o;
+}
+
+const char* RulesTitle(const Options& o) {
+    const auto p = PresetOf(o);
+    return p ? PresetTitle(*p) : "House";
+}
+
 std::string RulesName(const Options& o) {
     if (const auto p = PresetOf(o)) return PresetKey(*p);
     std::string out;

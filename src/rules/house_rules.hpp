@@ -41,6 +41,13 @@ std::string RuleLineValue(const Options& o, int n);
 // the keys are those of RuleLines, the values on/off (yes/no) and for quick off, 4 or 2. Nothing,
 // with `why` saying what is wrong, for any other text.
 std::optional<Options> ParseRules(std::string_view text, std::string& why);
+// The rules as one whole number for the preferences (0 for the classic game), and read back;
+// nothing for a number that is no set of rules.
+int RulesBits(const Options& o);
+std::optional<Options> RulesFromBits(int bits);
+// "Classic", "Quick", "Family", or "House" for any other rules.
+const char* RulesTitle(const Options& o);
+
 // The preset's key, or the options that differ from the classic game as ParseRules reads them.
 std::string RulesName(const Options& o);
 

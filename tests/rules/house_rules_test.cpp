@@ -314,6 +314,16 @@ TEST(HouseRulesNames, EveryCombinationReadsBackFromItsName) {
     EXPECT_EQ(rules::RulesName(rules::PresetRules(rules::Preset::Family)), "family");
 }
 
+TEST(HouseRulesNames, ThePreferencesNumberReadsBackAndRefusesWhatIsNoRules) {
+    for (const Options& o : AllOptions()) {
+        const std::optional<Options> back = rules::RulesFromBits(rules::RulesBits(o));
+        ASSERT_TRUE(back) << rules::RulesName(o);
+        EXPECT_TRUE(*back == o) << rules::RulesName(o);
+    }
+    EXPECT_EQ(rules::RulesBits(Options{}), 0);
+    for (int bad : {-1, 96, 127, 128, 1 << 20}) EXPECT_FALSE(rules::RulesFromBits(bad)) << bad;
+}
+
 TEST(HouseRulesNames, PresetsPairsAndMistakes) {
     struct Case {
         const char* text;
