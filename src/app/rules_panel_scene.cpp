@@ -90,17 +90,17 @@ RulesChoice& BuildRulesPanel(engine::Scene& scene, GameUI& ui, GameLogic& logic,
     panel.SetActive(false);
 
     if (menu) {
-        // Left of the game-mode tiles, across from the bot levels.
+        // Left of the game-mode tiles, across from the bot levels, in the tiles' row for the keys.
         SceneObject& g = scene.CreateObject("RulesGroup", menu);
-        g.localPosition = {-170, 206, 0};
-        look.texts.push_back(&Text(scene, "Caption", &g, {0, 50}, {120, 20}, "RULES", 13, true));
-        SceneObject& open = Pill(scene, "RulesButton", &g, {0, 12}, {112, 40}, "", 16);
+        g.localPosition = {-182, 206, 0};
+        look.texts.push_back(&Text(scene, "Caption", &g, {0, 50}, {90, 20}, "RULES", 13, true));
+        SceneObject& open = Pill(scene, "RulesButton", &g, {0, 0}, {86, 40}, "", 16);
         open.FindChild("Tile")->GetComponent<engine::UIImage>()->color = Hex(0xFFC94A);
         auto& button = open.AddComponent<engine::UIButton>();
         button.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
         button.onClick.push_back([&panel] { panel.SetActive(true); });
         choice.buttonLabel = open.FindChild("Label")->GetComponent<engine::UIText>();
-        look.texts.push_back(&Text(scene, "RulesButtonHint", &g, {0, -22}, {120, 18}, "tap to change", 12));
+        look.texts.push_back(&Text(scene, "RulesButtonHint", &g, {0, -34}, {90, 18}, "tap to change", 12));
     }
 
     // The top bar names the rules of a game that is not Classic, under the sound button's row.

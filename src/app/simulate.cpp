@@ -190,8 +190,10 @@ private:
 
 class ScenePlayer : public GamePlayer {
 public:
-    ScenePlayer(int seats, std::uint64_t seed, engine::IResources& resources)
-        : sim_(static_cast<PlayerCount>(seats), seed, resources) {}
+    ScenePlayer(int seats, std::uint64_t seed, engine::IResources& resources, const rules::Options& rules)
+        : sim_(static_cast<PlayerCount>(seats), seed, resources) {
+        sim_.rules = rules;
+    }
     SimGameResult Play(long long game, std::string* trace) override {
         out_.str({});
         sim_.trace = trace ? &out_ : nullptr;
@@ -332,11 +334,6 @@ int RunSimulate(const std::vector<std::string>& args) {
     const bool traced = flags.Seen("--trace"), playersGiven = flags.Seen("--players");
     const int seats = static_cast<int>(players);
     const bool classic = houseRules == rules::Options{};
-    if (scene && !classic) {
-        std::fprintf(stderr, "ludo simulate: --scene plays the classic rules only; leave out --scene to play --rules %s\nusage: ludo %s\n",
-                     rules::RulesName(houseRules).c_str(), kUsage);
-        return 2;
-    }
 
     engine::MemoryResources resources;
     if (!LoadResources(resources)) return 1;
@@ -394,7 +391,7 @@ int RunSimulate(const std::vector<std::string>& args) {
     bool written = !trace || classic || trace->Write(TraceRulesHeader(houseRules));
     const auto wallStart = std::chrono::steady_clock::now();
     auto makePlayer = [&]() -> std::unique_ptr<GamePlayer> {
-        if (scene) return std::make_unique<ScenePlayer>(seats, seed, resources);
+        if (scene) return std::make_unique<ScenePlayer>(seats, seed, resources, houseRules);
         if (batch) return std::make_unique<BatchPlayer>(playForm, *board, seats, seed);
         return std::make_unique<CorePlayer>(*board, seats, seed, houseRules);
     };

@@ -399,6 +399,7 @@ SimGameResult Simulation::PlayGame(int game) {
     observer_->game = game;
     observer_->rolls = 0;
 
+    logic.SetRules(rules);
     setup.SetupGameBoard(PlayerColor::Red, GameType::WithBot, players_, GameTheme::Bright);
     if (logic.GlobalPieces().empty()) return result;  // the position data could not be loaded
     GameDice& die = *board_.diceComponents[0];

@@ -97,6 +97,8 @@ public:
     double fixedStep = 0;
     // One JSON line per roll and one closing line per game, when set.
     std::ostream* trace = nullptr;
+    // The house rules of the games played from now on.
+    rules::Options rules;
     // Called after every frame step, e.g. to check the board, and once at the end of a game,
     // before the board is cleared.
     std::function<void()> afterStep;

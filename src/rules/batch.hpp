@@ -13,7 +13,8 @@
 //   struct Out : rules::batch::Sink { ... Seed(game), End(game), optionally Roll(line) };
 //   rules::batch::PlayGames(form, board, seats, first, last, out, tracing);
 //
-// Every seat plays the rules' own bot (BotChoiceAmong); games with other bot levels stay on the core.
+// Every seat plays the rules' own bot (BotChoiceAmong) by the classic rules; games with other bot
+// levels or with house rules stay on the core (`ludo simulate --rules` plays them scalar).
 #include <array>
 #include <cstdint>
 

@@ -63,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"MissingValue", {"--games"}, "--games needs a value"},
                       FlagCase{"UnknownFlag", {"--fast"}, "unknown option \"--fast\""},
                       FlagCase{"UnknownRules", {"--rules", "fast"}, "--rules: \"fast\" is not classic, quick, family"},
-                      FlagCase{"RuleWithoutValue", {"--rules", "safe-cells=maybe"}, "safe-cells=\"maybe\": a rule is on or off"},
-                      FlagCase{"SceneWithRules", {"--rules", "quick", "--scene"}, "--scene plays the classic rules only"}),
+                      FlagCase{"RuleWithoutValue", {"--rules", "safe-cells=maybe"}, "safe-cells=\"maybe\": a rule is on or off"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimulateCommand, ATraceThatCannotBeWrittenIsAnErrorWithItsReason) {
@@ -130,13 +129,14 @@ TEST(SimulateCommand, TheTraceAndTablesAreTheSameForAnyNumberOfThreadsAndEveryFo
     }
 }
 
-// House rules are played on the core: the header and the trace's first line name them, the game
-// seconds are counted, a classic run says nothing of rules, and every form plays the same games.
+// House rules are played on the core (and the scene): the header and the trace's first line name
+// them, the game seconds are counted, a classic run says nothing of rules, and every way plays the
+// same games.
 TEST(SimulateCommand, HouseRulesAreNamedInTheHeaderAndTheTraceAndPlayTheSameOnEveryForm) {
     const fs::path dir = fs::temp_directory_path() / ("ludo-simulate-rules-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::vector<std::string> traces, outs;
-    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{{"--jobs", "1"}, {"--jobs", "3"}}) {
+    for (const std::vector<std::string>& extra : std::vector<std::vector<std::string>>{{"--jobs", "1"}, {"--jobs", "3"}, {"--jobs", "2", "--scene"}}) {
         const fs::path file = dir / ("trace" + std::to_string(traces.size()));
         std::vector<std::string> args{"--games", "30", "--players", "4", "--rules", "family,quick=2", "--trace", file.string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -157,8 +157,10 @@ TEST(SimulateCommand, HouseRulesAreNamedInTheHeaderAndTheTraceAndPlayTheSameOnEv
     EXPECT_EQ(first, "{\"options\":{\"captureRollsAgain\":false,\"exactEnd\":true,\"leaveOnOne\":true,\"quick\":2,"
                      "\"safeCells\":true,\"threeSixesLoseTurn\":false},\"rules\":\"leave-on-one=on,capture-roll=off,quick=2\"}");
     EXPECT_EQ(classicTrace.substr(0, 9), "{\"game\":0");
-    EXPECT_EQ(traces[1], traces[0]);
-    EXPECT_EQ(PlacesAndRolls(outs[1]), PlacesAndRolls(outs[0]));
+    for (size_t i = 1; i < traces.size(); ++i) {
+        EXPECT_EQ(traces[i], traces[0]) << i;
+        EXPECT_EQ(PlacesAndRolls(outs[i]), PlacesAndRolls(outs[0])) << i;
+    }
     EXPECT_NE(PlacesAndRolls(outs[0]), PlacesAndRolls(classic.out));
 }
 

@@ -2,10 +2,12 @@
 // the same length in frames, game by game.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 #include <string>
 
 #include "app/simulation.hpp"
+#include "rules/house_rules.hpp"
 #include "rules_fixture.hpp"
 
 namespace ludo::testing {
@@ -54,6 +56,55 @@ TEST_P(CoreSceneTest, BothWaysPlayTheSameGamesRollForRoll) {
     }
     EXPECT_GT(captures, kGamesPerShard / 2);  // the games hold captures worth comparing
 }
+
+// Under house rules too: each option alone, and all of them at once, on four seats.
+class CoreSceneRulesTest : public ::testing::TestWithParam<rules::Options> {};
+
+TEST_P(CoreSceneRulesTest, BothWaysPlayTheSameGamesUnderTheRules) {
+    constexpr int seats = 4;
+    engine::FolderResources folder{LUDO_SOURCE_DIR};
+    engine::MemoryResources resources;
+    for (const char* name : {"MovableBoardPositions", "01", "02", "03", "04", "1", "2", "3", "4"})
+        resources.texts[std::string(kPositionsFolder) + name] = *folder.Text(std::string(kPositionsFolder) + name);
+    engine::LogSink quiet([](std::string_view) {});
+    std::string why;
+    const std::optional<rules::Board> board = app::LoadSimulationBoard(resources, seats, why);
+    ASSERT_TRUE(board.has_value()) << why;
+    app::CoreSimulation core(*board, seats, GetParam());
+    app::Simulation scene(static_cast<PlayerCount>(seats), kSeed, resources);
+    scene.rules = GetParam();
+    std::ostringstream sceneTrace;
+    scene.trace = &sceneTrace;
+    for (int g = 0; g < 6; ++g) {
+        std::string coreTrace;
+        const app::SimGameResult a = core.PlayGame(app::GameSeed(kSeed, static_cast<std::uint64_t>(g)), g, &coreTrace);
+        sceneTrace.str({});
+        const app::SimGameResult b = scene.PlayGame(g);
+        ASSERT_TRUE(a.finished && b.finished) << "game " << g;
+        ASSERT_EQ(coreTrace, sceneTrace.str()) << "game " << g;
+        EXPECT_EQ(a.frames, b.frames) << "game " << g;
+        EXPECT_EQ(a.winners, b.winners);
+    }
+}
+
+std::vector<rules::Options> EachOption() {
+    std::vector<rules::Options> all(7);
+    all[0].leaveOnOne = true;
+    all[1].captureRollsAgain = false;
+    all[2].safeCells = false;
+    all[3].exactEnd = false;
+    all[4].threeSixesLoseTurn = true;
+    all[5].quick = 2;
+    all[6] = {true, false, false, false, true, 4};
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, CoreSceneRulesTest, ::testing::ValuesIn(EachOption()), [](const auto& info) {
+    std::string name = rules::RulesName(info.param);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
 std::vector<Shard> AllShards() {
     std::vector<Shard> shards;

@@ -39,7 +39,7 @@ TEST_F(Desktop, TabAndArrowsWalkTheSelectionScreenWithAVisibleRing) {
     };
     const Step steps[] = {
         // The Online tile is a stop of its own after the two local modes.
-        {"tab", "ModeLocal"},        {"tab", "ModeBot"},       {"tab", "ModeOnline"},
+        {"tab", "RulesButton"},      {"tab", "ModeLocal"},        {"tab", "ModeBot"},       {"tab", "ModeOnline"},
         {"tab", "ColorRed"},         {"shift+tab", "ModeOnline"}, {"shift+tab", "ModeBot"},
         {"down", "ColorBlue"},       {"right", "ColorGreen"},     {"right", "ColorYellow"},
         {"right", "ColorYellow"},    {"down", "PlayersFour"},  {"left", "PlayersThree"},
@@ -157,6 +157,7 @@ TEST_F(Desktop, TheRingFollowsTheOutlineOfWhatItRings) {
 }
 
 TEST_F(Desktop, SpaceChoosesTheFocusedControlAndEnterStartsTheGameFromAnywhereOnTheScreen) {
+    Key("tab");  // the Rules button, left of the mode tiles
     Key("tab");
     Key("tab");
     dev.audio.played.clear();
