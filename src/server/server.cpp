@@ -370,7 +370,10 @@ private:
                                 nlohmann::json{{"type", "redirect"}, {"room", m->room}, {"url", url}}.dump()));
                             return;
                         case ServerImpl::Reached::Unavailable:
+                            // The connection closes after the error, so that the client comes back later by itself.
                             Error("unavailable", "The room's server cannot be reached now; try again in a moment.");
+                            asio::post(ws_.get_executor(), [self = shared_from_this()] { self->CloseAfterWrite(); });
+                            closing_ = true;
                             return;
                         default:
                             break;

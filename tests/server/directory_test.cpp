@@ -148,6 +148,17 @@ TEST_F(Directory, AnAppendWaitsForARestartedRedisAndLosesNothing) {
     EXPECT_EQ(entries[1].record, "two");
 }
 
+TEST_F(Directory, WithRedisGoneNoCodeIsClaimedAndRoomsAreUnreachableNotMissing) {
+    auto a = Home("ws://127.0.0.1:1111/");
+    std::string why;
+    ASSERT_TRUE(a->Create("K7MX2P", why));
+    redis_.Shutdown();
+    EXPECT_EQ(a->Locate("K7MX2P").where, Where::Unreachable) << "a player is told to try again, not that there is no room";
+    EXPECT_FALSE(a->Create("QQQQQQ", why));
+    EXPECT_NE(why, "the code is in use");
+    EXPECT_FALSE(why.empty());
+}
+
 TEST(RedisUrl, OnlyHostAndPortAreTaken) {
     struct Case {
         const char* url;
