@@ -105,6 +105,10 @@ int RunServe(const std::vector<std::string>& args) {
             return 2;
         }
     }
+    if (!o.redis.empty() && o.advertise.empty() && (o.host == "0.0.0.0" || o.host == "::")) {
+        std::fprintf(stderr, "ludo serve: listening on every address with --redis needs --advertise ws://NAME:PORT/, the address players are sent to\n");
+        return 2;
+    }
     if (data.empty()) {
         const auto paths = engine::AppPaths::FromEnvironment();
         if (paths.dataDir.empty()) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "online/clients/game_protocol.hpp"
 #include "server/secrets.hpp"
@@ -82,6 +83,15 @@ end
 return 0
 )lua";
 
+// KEYS owner; ARGV the owner value. The lease is given up at once.
+constexpr const char* kRelease = R"lua(
+if redis.call('GET', KEYS[1]) == ARGV[1] then
+  redis.call('DEL', KEYS[1])
+  return 1
+end
+return 0
+)lua";
+
 std::string Millis(double seconds) { return std::to_string(static_cast<long long>(seconds * 1000)); }
 
 class RedisHome;
@@ -93,6 +103,7 @@ public:
     bool Append(std::int64_t version, const std::string& record) override;
 
 private:
+    bool AppendOnce(std::int64_t version, const std::string& record);
     RedisHome& home_;
     std::string code_;
     std::int64_t fence_;
@@ -201,6 +212,12 @@ public:
             }
         }
         std::vector<std::string> lost;
+        {
+            // Rooms whose log could not be written: let go, to be rebuilt from their streams.
+            std::lock_guard lock(mutex_);
+            for (const auto& code : codes)
+                if (failed_.erase(code)) lost.push_back(code);
+        }
         if (calls.empty()) return lost;
         auto replies = redis_.Scripts(kRenew, calls);
         const auto now = std::chrono::steady_clock::now();
@@ -226,6 +243,22 @@ public:
         return lost;
     }
     void Release(const std::string& code) override { Forget(code); }
+    // A room whose append failed takes no more moves: its lease is given up (at once when Redis
+    // answers, else by running out) and the next renewal counts it lost, so that its players come
+    // back and it is rebuilt from its stream, which holds every event that was sent.
+    void Failed(const std::string& code) {
+        std::string owner;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = owners_.find(code);
+            if (it == owners_.end()) return;
+            owner = it->second;
+            owners_.erase(it);
+            renewed_.erase(code);
+            failed_.insert(code);
+        }
+        redis_.Script(kRelease, {Key(code, "owner")}, {owner});
+    }
     double RenewEvery() const override { return o_.renewSeconds; }
 
     Redis& redis() { return redis_; }
@@ -277,9 +310,16 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, std::string> owners_;  // code: the owner value of our lease
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> renewed_;
+    std::unordered_set<std::string> failed_;
 };
 
 bool RedisLog::Append(std::int64_t version, const std::string& record) {
+    if (AppendOnce(version, record)) return true;
+    home_.Failed(code_);
+    return false;
+}
+
+bool RedisLog::AppendOnce(std::int64_t version, const std::string& record) {
     const auto& o = home_.options();
     const std::string v = std::to_string(version);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(o.leaseSeconds);
