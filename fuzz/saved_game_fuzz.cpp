@@ -12,7 +12,7 @@
 #include "app/simulation.hpp"
 #include "engine/engine.hpp"
 #include "engine/version.hpp"
-#include "ui/saved_game.hpp"
+#include "stores/saved_game.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "board/game_board_setup.hpp"
-#include "board/game_dice.hpp"
 #include "engine/audio.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
 #include "sound/synth.hpp"
 #include "ui/audio_fx.hpp"
 

@@ -4,8 +4,8 @@
 // screens and rank badges on top; the simulator and the rules tests use it as it is.
 #include <array>
 
-#include "board/prefabs.hpp"
 #include "engine/scene.hpp"
+#include "game/prefabs.hpp"
 
 namespace ludo {
 class AudioFX;

@@ -12,7 +12,7 @@
 #include "app/simulation.hpp"
 #include "engine/stats.hpp"
 #include "rules/house_rules.hpp"
-#include "ui/dice_record.hpp"
+#include "stores/dice_record.hpp"
 
 namespace ludo::app {
 

@@ -7,15 +7,15 @@
 
 #include <string>
 
-#include "board/game_board_setup.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_logic.hpp"
+#include "stores/dice_record.hpp"
+#include "ui/game_save.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/bot_level_choice.hpp"
 #include "ui/dice_check.hpp"
-#include "ui/dice_record.hpp"
 #include "ui/dice_record_panel.hpp"
 #include "ui/game_ui.hpp"
-#include "ui/game_save.hpp"
 #include "ui/game_watch.hpp"
 #include "ui/remembered_choices.hpp"
 #include "ui/skip_to_results.hpp"

@@ -2,11 +2,11 @@
 // position data, for checking by eye that each piece sits centred on its painted cell.
 #include "app/board_builder.hpp"
 #include "app/commands.hpp"
-#include "board/game_piece.hpp"
 #include "board_data/positions.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/sprite.hpp"
+#include "game/game_piece.hpp"
 
 namespace ludo::app {
 

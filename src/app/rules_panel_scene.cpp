@@ -4,7 +4,7 @@
 
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/rules_choice.hpp"

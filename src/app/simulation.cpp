@@ -8,13 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "board/game_board_setup.hpp"
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/log.hpp"
 #include "engine/math.hpp"
 #include "engine/tap.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "rules/house_rules.hpp"
 
 namespace ludo::app {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "board/game_board_setup.hpp"
-#include "board/game_piece.hpp"
 #include "engine/tween.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/keyboard_play.hpp"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "board/game_board_setup.hpp"
 #include "engine/stats.hpp"
-#include "rules/game_logic.hpp"
-#include "ui/dice_record.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_logic.hpp"
+#include "stores/dice_record.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

@@ -10,9 +10,9 @@
 
 #include "engine/log.hpp"
 #include "engine/version.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
+#include "stores/dice_record.hpp"
 #include "ui/bot_level_choice.hpp"
-#include "ui/dice_record.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

@@ -13,7 +13,7 @@
 
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
-#include "ui/saved_game.hpp"
+#include "stores/saved_game.hpp"
 
 namespace ludo {
 

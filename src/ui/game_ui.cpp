@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "board/game_board_setup.hpp"
 #include "engine/devices.hpp"
 #include "engine/tween.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_logic.hpp"
 #include "online/ad_manager.hpp"
 #include "online/firebase_manager.hpp"
-#include "rules/game_logic.hpp"
 #include "ui/generic_win_element.hpp"
 #include "ui/toggles.hpp"
 #include "ui/turn_indicator.hpp"

@@ -1,6 +1,6 @@
 #include "ui/game_watch.hpp"
 
-#include "ui/dice_record.hpp"
+#include "stores/dice_record.hpp"
 #include "ui/game_save.hpp"
 
 namespace ludo {

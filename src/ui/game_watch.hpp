@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/scene.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
 
 namespace ludo {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/tap.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/leave_question.hpp"
 
 namespace ludo {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "board/prefabs.hpp"
+#include "game/prefabs.hpp"
 
 namespace ludo {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "board/game_board_setup.hpp"
-#include "board/prefabs.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_logic.hpp"
+#include "game/prefabs.hpp"
 #include "online/clients/game_server_client.hpp"
-#include "rules/game_logic.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/turn_indicator.hpp"
 

@@ -16,8 +16,8 @@
 
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
+#include "game/outcomes.hpp"
 #include "online/clients/game_protocol.hpp"
-#include "rules/outcomes.hpp"
 
 namespace ludo::online {
 class GameServerClient;

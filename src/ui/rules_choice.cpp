@@ -1,7 +1,7 @@
 #include "ui/rules_choice.hpp"
 
 #include "engine/log.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
 
 namespace ludo {
 

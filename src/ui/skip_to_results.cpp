@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/devices.hpp"
+#include "game/game_logic.hpp"
 #include "rules/bot_level.hpp"
-#include "rules/game_logic.hpp"
 #include "ui/game_save.hpp"
 #include "ui/game_ui.hpp"
 

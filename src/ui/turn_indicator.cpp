@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "board/game_board_setup.hpp"
-#include "board/game_dice.hpp"
 #include "engine/tap.hpp"
-#include "board/prefabs.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/prefabs.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

@@ -7,7 +7,7 @@
 
 #include "app/game_scene.hpp"
 #include "engine/engine.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
 
 namespace ludo::app {
 

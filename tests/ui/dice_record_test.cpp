@@ -1,4 +1,4 @@
-#include "ui/dice_record.hpp"
+#include "stores/dice_record.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

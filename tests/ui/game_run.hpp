@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "app/game_scene.hpp"
-#include "board/game_board_setup.hpp"
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "board_data/positions.hpp"
 #include "engine/engine.hpp"
 #include "engine/version.hpp"
-#include "rules/game_logic.hpp"
-#include "ui/bot_level_choice.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_save.hpp"
+#include "ui/bot_level_choice.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/skip_to_results.hpp"
 

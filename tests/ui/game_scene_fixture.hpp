@@ -7,11 +7,11 @@
 #include <string>
 
 #include "app/game_scene.hpp"
-#include "board/game_board_setup.hpp"
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/engine.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo::test {

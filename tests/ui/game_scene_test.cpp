@@ -5,8 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "board/prefabs.hpp"
 #include "engine/build.hpp"
+#include "game/prefabs.hpp"
 
 namespace ludo::test {
 namespace {

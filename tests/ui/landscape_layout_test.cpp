@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "board/prefabs.hpp"
 #include "engine/view.hpp"
+#include "game/prefabs.hpp"
 #include "rules/core.hpp"
 #include "ui/landscape_layout.hpp"
 #include "ui/leave_question.hpp"

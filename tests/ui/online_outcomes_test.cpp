@@ -2,7 +2,7 @@
 // board reaches them, and the board ends where the server's moves say.
 #include <gtest/gtest.h>
 
-#include "../rules/rules_fixture.hpp"
+#include "game/rules_fixture.hpp"
 #include "ui/online_play.hpp"
 
 namespace ludo::testing {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/game_scene.hpp"
-#include "board/game_board_setup.hpp"
 #include "engine/engine.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_logic.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/remembered_choices.hpp"
 

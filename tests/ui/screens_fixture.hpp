@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "board/game_board_setup.hpp"
 #include "engine/engine.hpp"
+#include "game/game_board_setup.hpp"
 #include "online/clients/analytics_client.hpp"
 #include "online/firebase_manager.hpp"
 #include "ui/game_ui.hpp"

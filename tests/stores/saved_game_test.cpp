@@ -1,4 +1,4 @@
-#include "ui/saved_game.hpp"
+#include "stores/saved_game.hpp"
 
 #include <gtest/gtest.h>
 

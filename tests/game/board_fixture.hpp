@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
-#include "board/prefabs.hpp"
 #include "engine/audio.hpp"
 #include "engine/scene.hpp"
 #include "engine/tap.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
+#include "game/prefabs.hpp"
 #include "ui/audio_fx.hpp"
 
 namespace ludo::testing {

@@ -2,11 +2,11 @@
 #include <bit>
 #include <optional>
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

@@ -15,9 +15,9 @@
 #include "engine/math.hpp"
 #include "engine/name.hpp"
 #include "engine/scene.hpp"
+#include "game/outcomes.hpp"
 #include "rules/bot_level.hpp"
 #include "rules/core.hpp"
-#include "rules/outcomes.hpp"
 
 namespace ludo {
 

@@ -2,8 +2,8 @@
 // alone full size at the centre, two to nine at half size fanned out); here they are moved there.
 #include <algorithm>
 
-#include "board/game_piece.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 
 namespace ludo {
 

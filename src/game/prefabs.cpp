@@ -1,8 +1,8 @@
-#include "board/prefabs.hpp"
+#include "game/prefabs.hpp"
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/tap.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_piece.hpp"
 
 namespace ludo {
 

@@ -1,7 +1,7 @@
 // The bot: its fixed tests in piece order, and how its seats roll by themselves.
 #include <gtest/gtest.h>
 
-#include "bot_choice_cases.hpp"
+#include "rules/bot_choice_cases.hpp"
 #include "rules_fixture.hpp"
 
 namespace ludo::testing {

@@ -1,8 +1,8 @@
 // The computer's seats: the core's fixed list of tests over the movable pieces, in piece order.
 #include <optional>
 
-#include "board/game_piece.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

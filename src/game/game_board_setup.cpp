@@ -1,15 +1,15 @@
 // The board of a new game (skin, seat colours, turn, dice, position data, pieces) and its teardown.
-#include "board/game_board_setup.hpp"
+#include "game/game_board_setup.hpp"
 
 #include <algorithm>
 #include <optional>
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "rules/core.hpp"
-#include "rules/game_logic.hpp"
 
 namespace ludo {
 

@@ -1,11 +1,11 @@
 // Start and end of a game, and the small operations the rest of the turn cycle shares.
 #include <string>
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "online/ad_manager.hpp"
 #include "online/firebase_manager.hpp"
-#include "rules/game_logic.hpp"
 
 namespace ludo {
 

@@ -1,8 +1,8 @@
 // A game as a rules state: the state of the game in progress between two rolls, and a game put
 // back from one (Resume), going on from the lit die of the seat to play.
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

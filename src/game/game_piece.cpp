@@ -1,7 +1,7 @@
-#include "board/game_piece.hpp"
+#include "game/game_piece.hpp"
 
+#include "game/game_logic.hpp"
 #include "rules/core.hpp"
-#include "rules/game_logic.hpp"
 
 namespace ludo {
 

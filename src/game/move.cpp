@@ -1,6 +1,6 @@
 // The walk of a chosen piece along its seat's path.
-#include "board/game_piece.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/audio_fx.hpp"
 
 namespace ludo {

@@ -1,7 +1,7 @@
-#include "board/game_dice.hpp"
+#include "game/game_dice.hpp"
 
-#include "board/prefabs.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
+#include "game/prefabs.hpp"
 #include "ui/audio_fx.hpp"
 
 namespace ludo {

@@ -1,4 +1,4 @@
-#include "rules/outcomes.hpp"
+#include "game/outcomes.hpp"
 
 #include "engine/devices.hpp"
 

@@ -1,6 +1,6 @@
 // Captures at the end of a walk, and the walk back home of every captured piece.
-#include "board/game_piece.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/audio_fx.hpp"
 
 namespace ludo {

@@ -1,10 +1,10 @@
 // The end of every turn: ranking a seat that has finished, the turn change and the game over.
 #include <string>
 
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "engine/log.hpp"
-#include "rules/game_logic.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo {

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "app/board_builder.hpp"
-#include "board/game_board_setup.hpp"
-#include "board/game_dice.hpp"
-#include "board/game_piece.hpp"
 #include "board_data/positions.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/tap.hpp"
+#include "game/game_board_setup.hpp"
+#include "game/game_dice.hpp"
+#include "game/game_logic.hpp"
+#include "game/game_piece.hpp"
 #include "online/ad_manager.hpp"
 #include "online/firebase_manager.hpp"
-#include "rules/game_logic.hpp"
 
 namespace ludo::testing {
 
