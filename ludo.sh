@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake ninja-build pkg-config
           libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-          fontconfig libfontconfig-dev fonts-dejavu-core
+          fontconfig libfontconfig-dev fonts-dejavu-core fonts-noto-core
           nlohmann-json3-dev libcpp-httplib-dev libssl-dev ca-certificates libsqlite3-dev libboost1.81-dev
           libhiredis-dev gettext)
 # Only testing, packaging and fuzzing need these; playing does not.

@@ -37,7 +37,7 @@ Renderer::Renderer(SDL_Renderer* renderer, RendererOptions options)
     : renderer_(renderer),
       options_(std::move(options)),
       images_(renderer, options_.assetsRoot, options_.pixelCacheFolder),
-      texts_(renderer, options_.regularFont, options_.boldFont) {
+      texts_(renderer, options_.regularFont, options_.boldFont, options_.devanagariFont, options_.devanagariBoldFont) {
     if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_ARGB8888)) {
         SDL_FillRect(s, nullptr, 0xFFFFFFFF);
         white_ = SDL_CreateTextureFromSurface(renderer_, s);
@@ -122,8 +122,13 @@ void Renderer::DrawText(const engine::DrawItem& item) {
     const Placement p = PlaceOnOutput(item.transform, letterbox_);
     // The object's own scale (a tweened button, say) scales the text with its rectangle.
     const float objectScale = rect && rect->size.x > 0 ? p.w / (rect->size.x * letterbox_.scale) : 1;
-    const float pixelSize = text.fontSize * letterbox_.scale * objectScale;
-    if (pixelSize < 1 || p.w < 1) return;
+    const float designSize = text.fontSize * letterbox_.scale;
+    if (designSize * objectScale < 1 || p.w < 1) return;
+    // A text longer than its rectangle (a translation, a long name) shrinks until it fits, judged at
+    // the object's rest size so that a pulsing button does not refit every frame.
+    const float shrink = rect ? texts_.FitScale(text, designSize, p.w / objectScale, p.h / objectScale, frame_) : 1;
+    const float pixelSize = shrink == 1 ? designSize * objectScale : designSize * shrink * objectScale;
+    if (pixelSize < 1) return;
     // The lines its rectangle holds, with room to spare for texts that overflow it a little.
     const int fit = static_cast<int>(std::floor(p.h / (pixelSize * 1.17f)));
     const int maxLines = 2 * std::max(fit, 1) + 2;
@@ -138,6 +143,7 @@ void Renderer::DrawText(const engine::DrawItem& item) {
     }
     const float k = pixelSize / tt.pixelSize;  // 1 unless the size is in motion
     const float w = static_cast<float>(tt.w) * k, h = static_cast<float>(tt.h) * k;
+    if (keepDrawn_) drawn_.push_back({&text, p.w, p.h, w, h, pixelSize, designSize * objectScale});
     // Lines are aligned inside the rectangle and the block is centred vertically.
     float x = p.cx - w / 2;
     if (text.align == engine::UIText::Align::Left) x = p.cx - p.w / 2;
@@ -199,6 +205,7 @@ void Renderer::Draw(const std::vector<engine::DrawItem>& items) {
     // Nothing of the canvas spills onto the bars.
     SDL_RenderSetClipRect(renderer_, &content);
     requests_.clear();
+    drawn_.clear();
     for (const auto& item : items) {
         if (item.kind == engine::DrawItem::Kind::Text || item.texture) continue;
         const Placement p = PlaceOnOutput(item.transform, letterbox_);

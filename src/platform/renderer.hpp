@@ -24,6 +24,17 @@ struct RendererOptions {
     std::filesystem::path pixelCacheFolder;  // rasterised art kept between runs; empty: not kept
     engine::Color background = engine::Color::FromHex(0x2B3A4AFF);  // behind the canvas
     engine::Color bars{0, 0, 0, 1};                                 // the letterbox bars
+    std::string devanagariFont = {};  // font files for Devanagari; empty: found through fontconfig
+    std::string devanagariBoldFont = {};
+};
+
+// A text as the last frame drew it: its rectangle and the block of its lines, in output pixels.
+struct DrawnText {
+    const engine::UIText* text = nullptr;
+    float boxW = 0, boxH = 0;
+    float w = 0, h = 0;
+    float pixelSize = 0;    // the size drawn at, after shrinking to fit
+    float designSize = 0;   // the size the text asks for
 };
 
 class Renderer {
@@ -45,6 +56,9 @@ public:
     int OutputWidth() const { return outputW_; }
     int OutputHeight() const { return outputH_; }
     ImageCache& images() { return images_; }
+    // While kept, every text a frame draws (or tracks) is listed for that frame, for checking layouts.
+    void KeepDrawnTexts(bool keep) { keepDrawn_ = keep; }
+    const std::vector<DrawnText>& DrawnTexts() const { return drawn_; }
     SDL_Renderer* sdl() const { return renderer_; }
 
 private:
@@ -69,6 +83,8 @@ private:
     std::uint64_t frame_ = 0;
     bool blit_ = true;  // false while a frame is only tracked
     std::vector<ImageCache::Request> requests_;
+    bool keepDrawn_ = false;
+    std::vector<DrawnText> drawn_;
     struct Runtime {
         std::weak_ptr<const engine::Image> source;  // a freed picture's texture goes, even if its address is reused
         SDL_Texture* texture = nullptr;

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "fresh_folder.hpp"
 #include "engine/engine.hpp"
@@ -307,6 +309,114 @@ TEST_F(RenderTest, ALongTextIsLaidOutOnlyAsFarAsItsRectangleShows) {
         };
         EXPECT_TRUE(drawnBetween(-48, 48)) << "the text is drawn in its rectangle";
         EXPECT_EQ(drawnBetween(300, 420), c.reachesTheTop);
+    }
+}
+
+// Devanagari is shaped: a conjunct with its vowel sign is drawn as one cluster, far narrower than its
+// code points side by side. Drawn unshaped, or shaped without its script (as if it were Latin), it
+// stays nearly as wide as its parts.
+TEST_F(RenderTest, DevanagariIsShapedIntoConjunctsAndVowelSigns) {
+    ASSERT_FALSE(FindFontFile(FontFace::Devanagari).empty()) << "no Devanagari font (fonts-noto-core)";
+    TextCache cache(sdl);
+    engine::Scene scene;
+    auto& text = scene.CreateObject("Word").AddComponent<engine::UIText>();
+    auto width = [&](const std::string& s) {
+        text.text = s;
+        return cache.Get(text, 40, 4000, 1, 1).w;
+    };
+    struct Case {
+        const char* word;
+        std::vector<const char*> apart;
+    } cases[] = {{"क्षि", {"क", "्", "ष", "ि"}}, {"क्ष", {"क", "्", "ष"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        int sum = 0;
+        for (const char* part : c.apart) sum += width(part);
+        const int joined = width(c.word);
+        EXPECT_GT(joined, 0);
+        EXPECT_LT(joined, 0.6 * sum) << "drawn " << joined << " pixels wide, its parts " << sum;
+    }
+}
+
+// In a line of Hindi, a Latin word is drawn with the Latin font (the Devanagari font has no Latin
+// letters), exactly as it is drawn alone.
+TEST_F(RenderTest, LatinWordsInDevanagariTextKeepTheLatinFont) {
+    TextCache cache(sdl);
+    engine::Scene scene;
+    auto& text = scene.CreateObject("Line").AddComponent<engine::UIText>();
+    text.color = Color::FromHex(0xFFFFFFFF);
+    text.align = engine::UIText::Align::Left;
+    auto pixels = [&](const std::string& s, int w, int h) {
+        text.text = s;
+        const TextTexture tt = cache.Get(text, 40, 4000, 1, 1);
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        const SDL_Rect at{0, 0, tt.w, tt.h};
+        SDL_RenderCopy(sdl, tt.texture, nullptr, &at);
+        std::vector<Uint32> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) out.push_back(static_cast<const Uint32*>(surface->pixels)[y * surface->pitch / 4 + x]);
+        return out;
+    };
+    text.text = "Lud";
+    const TextTexture alone = cache.Get(text, 40, 4000, 1, 1);
+    ASSERT_GT(alone.w, 10);
+    const auto latin = pixels("Lud", alone.w, alone.h);
+    auto differing = [&](const std::vector<Uint32>& other) {
+        int n = 0;
+        for (size_t i = 0; i < latin.size(); ++i) n += other[i] != latin[i];
+        return n;
+    };
+    EXPECT_EQ(differing(pixels("Ludo हिन्दी", alone.w, alone.h)), 0);
+    EXPECT_GT(differing(pixels("हिन्दी", alone.w, alone.h)), 0);
+}
+
+// A text longer than its box is drawn smaller until it fits, never below kSmallestFit of its size;
+// one that fits is drawn at its own size.
+TEST_F(RenderTest, ATextShrinksToFitItsBox) {
+    struct Case {
+        const char* what;
+        const char* text;
+        engine::Vec2 box;
+        float fontSize;
+        bool shrinks;
+        bool fits;
+    } cases[] = {
+        {"a caption that fits", "Play", {200, 60}, 24, false, true},
+        {"a caption wider than its button", "Spielen und gewinnen", {200, 34}, 24, true, true},
+        {"a paragraph taller than its box",
+         "Un pion ne quitte la maison que sur un six, vers sa case de départ, et doit atteindre le centre par un "
+         "lancer exact.",
+         {300, 60}, 16, true, true},
+        {"a word no size fits", "Donaudampfschifffahrtsgesellschaft", {80, 30}, 24, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer& r = Make();
+        r.KeepDrawnTexts(true);
+        engine::Scene scene;
+        auto& obj = scene.CreateObject("Caption");
+        obj.AddComponent<engine::UIRect>().size = c.box;
+        auto& text = obj.AddComponent<engine::UIText>();
+        text.text = c.text;
+        text.fontSize = c.fontSize;
+        DrawItem item{DrawItem::Kind::Text, "", Transform2D::TRS({0, 0}, 0, c.box), text.color, &text};
+        r.Draw({item});
+        ASSERT_EQ(r.DrawnTexts().size(), 1u);
+        const DrawnText& d = r.DrawnTexts()[0];
+        const float design = c.fontSize * r.letterbox().scale;
+        EXPECT_FLOAT_EQ(d.designSize, design);
+        if (c.shrinks) {
+            EXPECT_LT(d.pixelSize, design);
+            EXPECT_GE(d.pixelSize, design * TextCache::kSmallestFit - 0.01f);
+        } else {
+            EXPECT_EQ(d.pixelSize, design);
+        }
+        const bool inside = d.w <= d.boxW + 1 && d.h <= d.boxH + 1;
+        EXPECT_EQ(inside, c.fits) << d.w << " x " << d.h << " in " << d.boxW << " x " << d.boxH;
+        if (!c.fits) {
+            EXPECT_LE(d.pixelSize, std::ceil(design * TextCache::kSmallestFit));
+        }
     }
 }
 
