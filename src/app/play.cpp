@@ -136,6 +136,138 @@ private:
     std::function<void()> frameEnded_;
 };
 
+// What a run opens before its scene: the front end and every device the scene uses, kept alive for
+// the whole run.
+struct OpenedDevices {
+    std::optional<engine::FilePrefs> filePrefs;
+    engine::MemoryPrefs memoryPrefs;
+    engine::IPrefs* prefs = nullptr;
+    bool keepsWindow = false;  // a played window opens where it was left, and is remembered there
+    std::unique_ptr<platform::Frontend> frontend;
+    double openStart = 0, opened = 0;  // when the front end began and finished opening, after start
+    std::optional<engine::FolderStorage> storage;
+    std::optional<engine::FolderResources> resources;
+    engine::SeededRandom random;
+    engine::MainThreadQueue mainThread;
+    engine::Devices devices;
+    engine::LoggingLinks loggedLinks;
+    engine::RecordingClipboard loggedClipboard;
+    platform::SdlClipboard systemClipboard;
+};
+
+// Finds the game's data, opens the front end (a window, or headless) and the devices; false, with
+// the reason in `error`, when the game cannot run.
+bool OpenDevices(const PlayOptions& options, bool scripted, OpenedDevices& d, std::string& error) {
+    // Without its data the game would open an empty window: say where it looked instead.
+    const auto dataRoot = engine::FolderResources::FindDataRoot("/proc/self/exe", error);
+    if (!dataRoot) return false;
+    const std::filesystem::path& root = *dataRoot;
+    platform::FrontendOptions frontendOptions;
+    frontendOptions.headless = options.headless;
+    frontendOptions.assetsRoot = root / "assets";
+    const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
+    if (!paths.dataDir.empty()) frontendOptions.pixelCacheFolder = paths.dataDir / "pictures";
+    frontendOptions.width = options.width;
+    frontendOptions.height = options.height;
+    frontendOptions.icon = root / "assets/art/logo_pawn.svg";
+    frontendOptions.appId = engine::kAppId;
+    // Without a home folder nothing is kept past this run, rather than kept somewhere shared.
+    if (!paths.configDir.empty()) d.filePrefs.emplace(paths.configDir / "prefs.json");
+    d.prefs = d.filePrefs ? static_cast<engine::IPrefs*>(&*d.filePrefs) : &d.memoryPrefs;
+    engine::IPrefs& prefs = *d.prefs;
+    // A played window opens where it was left; a scripted one always at its given size.
+    d.keepsWindow = !options.headless && !scripted;
+    if (d.keepsWindow) frontendOptions.restore = platform::LoadWindowState(prefs);
+    d.openStart = MillisecondsSince(kProgramStart);
+    d.frontend = platform::Frontend::Open(frontendOptions, &error);
+    d.opened = MillisecondsSince(kProgramStart);
+    if (!d.frontend) return false;
+
+    if (paths.configDir.empty()) engine::Log("No home folder was found: preferences and data last for this run only");
+    d.storage.emplace(paths.dataDir);
+    SetLaunchServicesSettings(LoadServicesSettings(paths, options.services));
+    d.resources.emplace(root);
+    const std::uint64_t seed = options.seed ? *options.seed
+                                            : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
+    d.random.Seed(seed);
+
+    engine::Devices& devices = d.devices;
+    devices.audio = &d.frontend->audio();
+    devices.prefs = &prefs;
+    devices.storage = &*d.storage;
+    devices.resources = &*d.resources;
+    // A headless or scripted run (tests, random taps, screenshots) never opens a browser.
+    devices.links = options.headless || scripted ? static_cast<engine::ILinkOpener*>(&d.loggedLinks)
+                                                 : &d.frontend->links();
+    devices.random = &d.random;
+    devices.mainThread = &d.mainThread;
+    d.loggedClipboard.log = true;
+    devices.clipboard = options.headless || scripted ? static_cast<engine::IClipboard*>(&d.loggedClipboard)
+                                                     : &d.systemClipboard;
+    d.frontend->FillScreenSize(devices);
+    return true;
+}
+
+// Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time and keeps
+// the longest frame after the first: a script's from the end of one frame to the end of the next, a
+// played one's from its step to its drawing.
+struct FrameTimes {
+    long drawnFrames = 0;
+    double drawCpu = 0;
+    double longestFrame = 0;
+    long endedFrames = 0;
+    Clock::time_point lastEnded;
+    void Ended() {
+        const auto now = Clock::now();
+        if (endedFrames++ > 0) {
+            const double took = std::chrono::duration<double, std::milli>(now - lastEnded).count();
+            longestFrame = std::max(longestFrame, took);
+        }
+        lastEnded = now;
+    }
+};
+
+// The played game: steps the scene and draws it at the pace it asks for, asleep in between, until
+// the window closes or the scene quits.
+void PlayLoop(platform::Frontend& frontend, engine::Scene& scene, engine::MainThreadQueue& mainThread,
+              FrameTimes& times, const std::function<void()>& draw, bool timing) {
+    frontend.WakeOnPost(mainThread);
+    // A long stall (a dragged window, a debugger) must not jump the game ahead; a sleep the
+    // loop chose until a deadline counts in full.
+    constexpr double kLongestStall = 0.1;  // seconds
+    double longestStep = kLongestStall;
+    auto last = Clock::now();
+    bool settle = true;  // one more frame after a burst, for what its last step set in motion
+    bool events = true;  // the first frame
+    while (frontend.PumpEvents(scene)) {
+        events = frontend.TakeEventsArrived() || events;
+        const auto now = Clock::now();
+        const double since = std::chrono::duration<double>(now - last).count();
+        const engine::FramePace pace = engine::NextFramePace(scene, events, since);
+        if (!pace.draw && !settle) {
+            // Up to the deadline, counted from the last step: an event that ends the sleep
+            // early without drawing leaves the deadline where it was.
+            longestStep = std::isfinite(pace.waitSeconds) ? since + pace.waitSeconds + kLongestStall : kLongestStall;
+            frontend.WaitForEvent(pace.waitSeconds);
+            continue;
+        }
+        settle = pace.draw;
+        events = false;
+        const double dt = std::clamp(since, 0.0, longestStep);
+        longestStep = kLongestStall;
+        last = now;
+        times.lastEnded = Clock::now();
+        times.endedFrames = std::max(times.endedFrames, 1L);
+        scene.Step(dt);
+        if (scene.QuitRequested()) break;
+        draw();
+        times.Ended();
+        // Timing headless is about the first frame; there is nobody to play.
+        if (timing && frontend.Headless()) break;
+        frontend.Present();
+    }
+}
+
 int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
     PlayOptions options;
     std::string error;
@@ -185,145 +317,48 @@ int RunSceneWith(const std::vector<std::string>& args, const SceneRun* run) {
         return 1;
     }
 
-    // Without its data the game would open an empty window: say where it looked instead.
-    const auto dataRoot = engine::FolderResources::FindDataRoot("/proc/self/exe", error);
-    if (!dataRoot) {
+    OpenedDevices opened;
+    if (!OpenDevices(options, script.has_value(), opened, error)) {
         std::fprintf(stderr, "ludo: %s\n", error.c_str());
         return 1;
     }
-    const std::filesystem::path& root = *dataRoot;
-    platform::FrontendOptions frontendOptions;
-    frontendOptions.headless = options.headless;
-    frontendOptions.assetsRoot = root / "assets";
-    const engine::AppPaths paths = engine::AppPaths::FromEnvironment();
-    if (!paths.dataDir.empty()) frontendOptions.pixelCacheFolder = paths.dataDir / "pictures";
-    frontendOptions.width = options.width;
-    frontendOptions.height = options.height;
-    frontendOptions.icon = root / "assets/art/logo_pawn.svg";
-    frontendOptions.appId = engine::kAppId;
-    // Without a home folder nothing is kept past this run, rather than kept somewhere shared.
-    std::optional<engine::FilePrefs> filePrefs;
-    engine::MemoryPrefs memoryPrefs;
-    if (!paths.configDir.empty()) filePrefs.emplace(paths.configDir / "prefs.json");
-    engine::IPrefs& prefs = filePrefs ? static_cast<engine::IPrefs&>(*filePrefs) : memoryPrefs;
-    // A played window opens where it was left; a scripted one always at its given size.
-    const bool keepsWindow = !options.headless && !script;
-    if (keepsWindow) frontendOptions.restore = platform::LoadWindowState(prefs);
-    const double openStart = MillisecondsSince(kProgramStart);
-    auto frontend = platform::Frontend::Open(frontendOptions, &error);
-    const double opened = MillisecondsSince(kProgramStart);
-    if (!frontend) {
-        std::fprintf(stderr, "ludo: %s\n", error.c_str());
-        return 1;
-    }
+    platform::Frontend* frontend = opened.frontend.get();
 
-    if (paths.configDir.empty()) engine::Log("No home folder was found: preferences and data last for this run only");
-    engine::FolderStorage storage(paths.dataDir);
-    SetLaunchServicesSettings(LoadServicesSettings(paths, options.services));
-    engine::FolderResources resources(root);
-    const std::uint64_t seed = options.seed ? *options.seed
-                                            : static_cast<std::uint64_t>(Clock::now().time_since_epoch().count());
-    engine::SeededRandom random(seed);
-    engine::MainThreadQueue mainThread;
-
-    engine::Devices devices;
-    devices.audio = &frontend->audio();
-    devices.prefs = &prefs;
-    devices.storage = &storage;
-    devices.resources = &resources;
-    // A headless or scripted run (tests, random taps, screenshots) never opens a browser.
-    engine::LoggingLinks loggedLinks;
-    devices.links = options.headless || script ? static_cast<engine::ILinkOpener*>(&loggedLinks) : &frontend->links();
-    devices.random = &random;
-    devices.mainThread = &mainThread;
-    engine::RecordingClipboard loggedClipboard;
-    loggedClipboard.log = true;
-    platform::SdlClipboard systemClipboard;
-    devices.clipboard = options.headless || script ? static_cast<engine::IClipboard*>(&loggedClipboard) : &systemClipboard;
-    frontend->FillScreenSize(devices);
-
-    engine::Scene scene(devices, sceneName);
+    engine::Scene scene(opened.devices, sceneName);
     build(scene);
     scene.Begin();
     const double built = MillisecondsSince(kProgramStart);
 
-    // Start-up ends when the first frame is drawn; --timing also sums the drawing's CPU time and
-    // keeps the longest frame after the first: a script's from the end of one frame to the end of
-    // the next, a played one's from its step to its drawing.
-    long drawnFrames = 0;
-    double drawCpu = 0;
-    double longestFrame = 0;
-    long endedFrames = 0;
-    Clock::time_point lastEnded;
-    auto frameEnded = [&] {
-        const auto now = Clock::now();
-        if (endedFrames++ > 0) {
-            const double took = std::chrono::duration<double, std::milli>(now - lastEnded).count();
-            longestFrame = std::max(longestFrame, took);
-        }
-        lastEnded = now;
-    };
+    FrameTimes times;
     auto draw = [&] {
         const double cpu = ThreadCpuMilliseconds();
         frontend->Draw(scene);
-        drawCpu += ThreadCpuMilliseconds() - cpu;
-        if (drawnFrames++ == 0 && options.timing)
+        times.drawCpu += ThreadCpuMilliseconds() - cpu;
+        if (times.drawnFrames++ == 0 && options.timing)
             std::printf("first frame %.1f ms after start (%s): front end opened in %.1f ms from %.1f ms, scene built in "
                         "%.1f ms, first frame drawn in %.1f ms\n",
                         MillisecondsSince(kProgramStart), frontend->Headless() ? "headless" : "window",
-                        opened - openStart, openStart, built - opened, MillisecondsSince(kProgramStart) - built);
+                        opened.opened - opened.openStart, opened.openStart, built - opened.opened,
+                        MillisecondsSince(kProgramStart) - built);
     };
 
     int status = 0;
     if (script) {
-        FrontendHost host(*frontend, draw, frameEnded);
-        ScriptRunner runner(scene, host, *scriptLog, &random, options.shots);
+        FrontendHost host(*frontend, draw, [&times] { times.Ended(); });
+        ScriptRunner runner(scene, host, *scriptLog, &opened.random, options.shots);
         if (auto failure = runner.Run(*script)) {
             std::fprintf(stderr, "%s\n", failure->Text().c_str());
             status = 1;
         }
     } else {
-        frontend->WakeOnPost(mainThread);
-        // A long stall (a dragged window, a debugger) must not jump the game ahead; a sleep the
-        // loop chose until a deadline counts in full.
-        constexpr double kLongestStall = 0.1;  // seconds
-        double longestStep = kLongestStall;
-        auto last = Clock::now();
-        bool settle = true;  // one more frame after a burst, for what its last step set in motion
-        bool events = true;  // the first frame
-        while (frontend->PumpEvents(scene)) {
-            events = frontend->TakeEventsArrived() || events;
-            const auto now = Clock::now();
-            const double since = std::chrono::duration<double>(now - last).count();
-            const engine::FramePace pace = engine::NextFramePace(scene, events, since);
-            if (!pace.draw && !settle) {
-                // Up to the deadline, counted from the last step: an event that ends the sleep
-                // early without drawing leaves the deadline where it was.
-                longestStep = std::isfinite(pace.waitSeconds) ? since + pace.waitSeconds + kLongestStall : kLongestStall;
-                frontend->WaitForEvent(pace.waitSeconds);
-                continue;
-            }
-            settle = pace.draw;
-            events = false;
-            const double dt = std::clamp(since, 0.0, longestStep);
-            longestStep = kLongestStall;
-            last = now;
-            lastEnded = Clock::now();
-            endedFrames = std::max(endedFrames, 1L);
-            scene.Step(dt);
-            if (scene.QuitRequested()) break;
-            draw();
-            frameEnded();
-            // Timing headless is about the first frame; there is nobody to play.
-            if (options.timing && frontend->Headless()) break;
-            frontend->Present();
-        }
+        PlayLoop(*frontend, scene, opened.mainThread, times, draw, options.timing);
     }
-    if (keepsWindow)
-        if (auto state = frontend->CurrentWindowState()) platform::SaveWindowState(prefs, *state);
-    if (options.timing && (drawnFrames > 0 || endedFrames > 0))
+    if (opened.keepsWindow)
+        if (auto state = frontend->CurrentWindowState()) platform::SaveWindowState(*opened.prefs, *state);
+    if (options.timing && (times.drawnFrames > 0 || times.endedFrames > 0))
         std::printf("%ld frames drawn, %.3f ms of CPU per frame on average, %ld frames, longest frame %.1f ms\n",
-                    drawnFrames, drawnFrames > 0 ? drawCpu / drawnFrames : 0.0, endedFrames, longestFrame);
+                    times.drawnFrames, times.drawnFrames > 0 ? times.drawCpu / times.drawnFrames : 0.0,
+                    times.endedFrames, times.longestFrame);
     if (status == 0 && run && run->status) status = run->status(scene);
     engine::LogRepeatCounts();  // the faults that were logged once and then only counted
     return status;
