@@ -6,10 +6,29 @@
 #include "game/game_board_setup.hpp"
 #include "game/game_dice.hpp"
 #include "game/game_logic.hpp"
+#include "online/ad_manager.hpp"
+#include "online/firebase_manager.hpp"
 #include "sound/synth.hpp"
 #include "ui/audio_fx.hpp"
 
 namespace ludo::app {
+
+namespace {
+// A game set up sends the analytics event of its choices and asks for an interstitial advert,
+// through the services the scene has running.
+class ServicesOnGameStart final : public GameListener {
+public:
+    void OnGameStarted(const GameStart& g) override {
+        if (FirebaseManager::instance) {
+            std::string event;
+            event.append(ToString(g.theme)).append("_").append(ToString(g.type));
+            event.append("_").append(ToString(g.playerCount)).append("_").append(ToString(g.userColor));
+            FirebaseManager::instance->SendCustomAnalyticsEvent(event);
+        }
+        if (AdManager::instance) AdManager::instance->ShowInterstitial();
+    }
+};
+}  // namespace
 
 BoardObjects BuildBoard(engine::Scene& scene, const BoardArt& art) {
     BoardObjects b;
@@ -17,6 +36,8 @@ BoardObjects BuildBoard(engine::Scene& scene, const BoardArt& art) {
 
     b.gameLogicObject = &scene.CreateObject("GameLogic");
     b.gameLogic = &b.gameLogicObject->AddComponent<GameLogic>();
+    static ServicesOnGameStart services;  // holds nothing of its own, so every board shares it
+    b.gameLogic->AddListener(&services);
 
     b.audioObject = &scene.CreateObject("AudioFX");
     b.audioObject->AddComponent<engine::AudioSource>();

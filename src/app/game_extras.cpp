@@ -146,7 +146,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     GameWatch& watch = uiObj->AddComponent<GameWatch>();
     out.watch = &watch;
     watch.diceRecord = &record;
-    board.gameLogic->traceObserver = &watch;
+    board.gameLogic->AddListener(&watch);
     if (SceneObject* play = scene.Find("PlayButton"))
         if (auto* b = play->GetComponent<engine::UIButton>())
             b->onClick.push_back([&record, &ui] { record.BeginGame(static_cast<int>(ui.SelectedPlayerCount())); });

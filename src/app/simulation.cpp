@@ -277,7 +277,7 @@ SimGameResult CoreSimulation::PlayGame(std::uint64_t seed, int game, std::string
 // ---- Through the scene ----------------------------------------------------------------------
 
 // Counts the rolls and, when tracing, writes the line of each roll once its next die is known.
-class Simulation::Observer : public RollObserver {
+class Simulation::Observer : public GameListener {
 public:
     const GameLogic* logic = nullptr;
     std::ostream* out = nullptr;
@@ -346,7 +346,7 @@ void Simulation::NewScene() {
     scene_ = std::make_unique<engine::Scene>(devices, "Simulation");
     board_ = BuildBoard(*scene_);
     scene_->Begin();
-    board_.gameLogic->traceObserver = observer_.get();
+    board_.gameLogic->AddListener(observer_.get());
     observer_->logic = board_.gameLogic;
     frame_ = 0;
     gamesOnScene_ = 0;

@@ -3,7 +3,6 @@
 
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "ui/game_ui.hpp"
 
 namespace ludo {
 
@@ -44,6 +43,7 @@ void GameLogic::PlayOtherSeatChoice(int _playerID, int chosen) {
     awaiting = Awaiting::Nothing;
     if (chosen < 0) {
         if (GameUIRef) GameUIRef->ShowNoMove(_playerID);
+        Tell([&](GameListener& l) { l.OnNoMove(_playerID); });
         StartRoutine(ChangeTurn());
         return;
     }

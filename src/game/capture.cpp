@@ -1,7 +1,6 @@
 // Captures at the end of a walk, and the walk back home of every captured piece.
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "ui/audio_fx.hpp"
 
 namespace ludo {
 
@@ -20,7 +19,7 @@ void GameLogic::DiscoverKillPossibilities(int player_id, int global_index) {
     for (int i = 0; i < currentMove.capturedCount; ++i) {
         const rules::Captured& captured = currentMove.captured[static_cast<size_t>(i)];
         GamePiece& piece = PieceAt(captured.seat, captured.piece);
-        if (traceObserver) traceObserver->OnCapture(piece.playerID, piece.pieceID);
+        Tell([&](GameListener& l) { l.OnCapture(piece.playerID, piece.pieceID); });
         RestorePiece(piece, movingPieceSortingLayerName);
         // Only the first walk back finishes the turn; the others end with it.
         if (i == 0) {

@@ -13,7 +13,7 @@
 namespace ludo {
 
 class GameLogic;
-class AudioFX;
+class GameSounds;
 
 // The position data of one game, read and checked before anything on the board changes.
 struct GamePositions {
@@ -29,7 +29,7 @@ std::optional<GamePositions> LoadGamePositions(const engine::IResources* res, in
 class GameBoardSetup : public engine::Component {
 public:
     GameLogic* GameLogicRef = nullptr;
-    AudioFX* AudioFXRef = nullptr;
+    GameSounds* AudioFXRef = nullptr;  // the game's AudioFX, handed on to every die
     engine::ObjectTemplate pieceTemplate;
     engine::SceneObject* boardPicture = nullptr;  // carries the board's SpriteRenderer; turned for the user's colour
     std::array<engine::SceneObject*, 4> gameDice{};  // index k: the die of corner k + 1

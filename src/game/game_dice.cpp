@@ -2,7 +2,6 @@
 
 #include "game/game_logic.hpp"
 #include "game/prefabs.hpp"
-#include "ui/audio_fx.hpp"
 
 namespace ludo {
 
@@ -21,7 +20,7 @@ void GameDice::Awake() {
     if (diceCollider) diceCollider->onTap = [this] { OnTap(); };
 }
 
-void GameDice::SetDiceProperties(int _id, GameLogic* _gameLogicRef, AudioFX* _AudioFXRef) {
+void GameDice::SetDiceProperties(int _id, GameLogic* _gameLogicRef, GameSounds* _AudioFXRef) {
     diceID = _id;
     GameLogicRef = _gameLogicRef;
     AudioFXRef = _AudioFXRef;

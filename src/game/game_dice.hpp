@@ -10,7 +10,7 @@
 namespace ludo {
 
 class GameLogic;
-class AudioFX;
+class GameSounds;
 
 class GameDice : public engine::Component {
 public:
@@ -25,7 +25,7 @@ public:
 
     void Awake() override;  // routes taps on diceCollider to OnTap
 
-    void SetDiceProperties(int _id, GameLogic* _gameLogicRef, AudioFX* _AudioFXRef);
+    void SetDiceProperties(int _id, GameLogic* _gameLogicRef, GameSounds* _AudioFXRef);
     void InitializeScaleAndRotation();
     void ShowDice();
     void HideDice();
@@ -44,7 +44,7 @@ private:
     engine::SpriteRenderer& IconPicture();
 
     GameLogic* GameLogicRef = nullptr;
-    AudioFX* AudioFXRef = nullptr;
+    GameSounds* AudioFXRef = nullptr;  // the game's AudioFX
     float timeForUnrollNRoll = 0.5f;  // seconds, each half of the roll
     // The pictures of diceObject and zorvikIconObject, found once: every turn change recolours them.
     struct CachedPicture {

@@ -15,6 +15,7 @@
 #include "engine/math.hpp"
 #include "engine/name.hpp"
 #include "engine/scene.hpp"
+#include "game/game_events.hpp"
 #include "game/outcomes.hpp"
 #include "rules/bot_level.hpp"
 #include "rules/core.hpp"
@@ -32,28 +33,8 @@ inline constexpr float kScaleUpDown = 0.3f;
 inline constexpr double kGameOver = 1.0;  // before the game-over screen
 }  // namespace waits
 
-class GameUI;
-class AudioFX;
 class GamePiece;
 class GameDice;
-
-// Told what the rules engine settles, as it settles it; used to trace simulated games.
-// Every call comes from inside the turn cycle, on the main thread.
-class RollObserver {
-public:
-    virtual ~RollObserver() = default;
-    // The number of a roll: `drawn` as first drawn, `face` after the six rules and the test hook.
-    virtual void OnRoll(int seat, int drawn, int face) = 0;
-    // The seat's pieces that may move with the face, by pieceID in piece order.
-    virtual void OnMovable(int seat, const std::vector<int>& pieceIDs) = 0;
-    virtual void OnMoveStart(int seat, int pieceID, int fromIndex) = 0;
-    virtual void OnMoveEnd(int seat, int pieceID, int toIndex) = 0;
-    // A piece sent home by the move just ended, in piece order.
-    virtual void OnCapture(int seat, int pieceID) = 0;
-    // The die of `seat` is lit for the next roll.
-    virtual void OnNextTurn(int seat) = 0;
-    virtual void OnGameOver() = 0;
-};
 
 class GameLogic : public engine::Component {
 public:
@@ -61,8 +42,9 @@ public:
     int currentWantedRolledDiceFaceCount = 0;
     bool isTestingWithWantedDice = false;
 
-    GameUI* GameUIRef = nullptr;
-    AudioFX* AudioFXRef = nullptr;
+    // The game's screens and sounds (GameUI and AudioFX), set in the scene.
+    GameScreens* GameUIRef = nullptr;
+    GameSounds* AudioFXRef = nullptr;
 
     // Durations in seconds (read by the pieces and dice too).
     float SPEED_FOR_PIECEMOVE = 0.3f;
@@ -124,8 +106,9 @@ public:
     // piece component, shrunk or not; the caller moves the piece object. For tests and tools.
     void PlacePiece(int seat, int k, int index, bool shrunk = false);
 
-    // Notified of every roll's decisions; null (the default) costs nothing.
-    RollObserver* traceObserver = nullptr;
+    // Tells `listener` everything the game settles from now on, after the listeners added
+    // before it; it must outlive the game. None (the default) costs nothing.
+    void AddListener(GameListener* listener) { listeners.push_back(listener); }
 
     // Read-only views for the screens, the simulator and tests.
     int TurnIndex() const { return TURN_INDEX; }
@@ -261,7 +244,13 @@ private:
     // The GamePiece and GameDice components of the objects above, looked up once per game.
     std::vector<GamePiece*> globalPieceComponents;  // parallel to globalPieces
     std::vector<GameDice*> gameDiceComponents;      // parallel to currentGameDice
-    std::vector<int> movableIds;  // scratch for the trace observer
+    std::vector<GameListener*> listeners;
+    // Calls `hear` on every listener, in the order they were added.
+    template <class Hear>
+    void Tell(Hear&& hear) {
+        for (GameListener* listener : listeners) hear(*listener);
+    }
+    std::vector<int> movableIds;  // scratch for the listeners
     GamePiece& PieceAt(int player_id, int piece_id) const;
     // The four pieces of a seat in piece order (globalPieceComponents is seat by seat); none
     // when the seat has no pieces on the board.

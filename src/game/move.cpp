@@ -1,7 +1,6 @@
 // The walk of a chosen piece along its seat's path.
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "ui/audio_fx.hpp"
 
 namespace ludo {
 
@@ -23,7 +22,8 @@ void GameLogic::MovePiece(int playerId, int pieceId) {
     awaiting = Awaiting::Nothing;
     DisableClickOfAllPiece();
     DisableIndicationOfAllPiece();
-    if (traceObserver) traceObserver->OnMoveStart(playerId, pieceId, PieceAt(playerId, pieceId).currentIndex);
+    const int from = PieceAt(playerId, pieceId).currentIndex;
+    Tell([&](GameListener& l) { l.OnMoveStart(playerId, pieceId, from); });
     StartRoutine(Move(playerId, pieceId, CURRENT_DICE_COUNT));
 }
 
@@ -47,7 +47,7 @@ engine::Routine GameLogic::Move(int player_id, int piece_id, int /*rolledDiceFac
         if (AudioFXRef) AudioFXRef->PieceMove();
         co_await engine::Wait(WAITTIME_FOR_PIECEMOVE);
         PieceArrangmentOnGrid(g);
-        if (traceObserver) traceObserver->OnMoveEnd(player_id, piece_id, piece.currentIndex);
+        Tell([&](GameListener& l) { l.OnMoveEnd(player_id, piece_id, piece.currentIndex); });
         FinishPlayerTurn(player_id);
         co_return;
     }
@@ -70,7 +70,7 @@ engine::Routine GameLogic::Move(int player_id, int piece_id, int /*rolledDiceFac
         if (AudioFXRef) AudioFXRef->PieceAtFinalHome();
         isApplicableForSequentialTurn = core.rollAgain;
     }
-    if (traceObserver) traceObserver->OnMoveEnd(player_id, piece_id, piece.currentIndex);
+    Tell([&](GameListener& l) { l.OnMoveEnd(player_id, piece_id, piece.currentIndex); });
     DiscoverKillPossibilities(player_id, piece.currentGlobalIndex);
 }
 

@@ -3,7 +3,6 @@
 #include "game/game_dice.hpp"
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "ui/game_ui.hpp"
 
 namespace ludo {
 

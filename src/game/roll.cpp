@@ -7,7 +7,6 @@
 #include "game/game_dice.hpp"
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "ui/game_ui.hpp"
 
 namespace ludo {
 
@@ -41,7 +40,7 @@ void GameLogic::PlayRoll(int seat, const rules::RollResult& roll) {
 void GameLogic::SettleRoll(int diceindex, const rules::RollResult& roll) {
     awaiting = Awaiting::Nothing;
     MirrorTurn();
-    if (traceObserver) traceObserver->OnRoll(diceindex, roll.drawn, CURRENT_DICE_COUNT);
+    Tell([&](GameListener& l) { l.OnRoll(diceindex, roll.drawn, CURRENT_DICE_COUNT); });
     StartRoutine(RollDice(diceindex, CURRENT_DICE_COUNT));
 }
 
@@ -56,11 +55,11 @@ engine::Routine GameLogic::RollDice(int _diceindex, int _rolleddicecount) {
 }
 
 void GameLogic::ReportMovable(int _playerID, std::uint8_t movable) {
-    if (!traceObserver) return;
+    if (listeners.empty()) return;
     movableIds.clear();
     for (int k = 0; k < rules::kPiecesPerSeat; ++k)
         if ((movable >> k) & 1) movableIds.push_back(k);
-    traceObserver->OnMovable(_playerID, movableIds);
+    Tell([&](GameListener& l) { l.OnMovable(_playerID, movableIds); });
 }
 
 void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
@@ -73,6 +72,7 @@ void GameLogic::FindMovablePiece(int _playerID, int _currentRolledDice) {
     }
     if (movable == 0) {
         if (GameUIRef) GameUIRef->ShowNoMove(_playerID);
+        Tell([&](GameListener& l) { l.OnNoMove(_playerID); });
         engine::Log("PASS THE TURN");
         StartRoutine(ChangeTurn());
         return;

@@ -1,11 +1,7 @@
 // Start and end of a game, and the small operations the rest of the turn cycle shares.
-#include <string>
-
 #include "game/game_dice.hpp"
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "online/ad_manager.hpp"
-#include "online/firebase_manager.hpp"
 
 namespace ludo {
 
@@ -47,13 +43,8 @@ void GameLogic::SetupGameData(std::vector<std::vector<engine::SceneObject*>> _pl
     awaiting = Awaiting::Roll;
     gameDiceComponents[TURN_INDEX]->PlayTapDiceTween();
 
-    if (FirebaseManager::instance) {
-        std::string event;
-        event.append(ToString(currentGameTheme)).append("_").append(ToString(currentGameType));
-        event.append("_").append(ToString(currentPlayerCount)).append("_").append(ToString(currentUserColor));
-        FirebaseManager::instance->SendCustomAnalyticsEvent(event);
-    }
-    if (AdManager::instance) AdManager::instance->ShowInterstitial();
+    const GameStart started{currentGameTheme, currentGameType, currentPlayerCount, currentUserColor};
+    Tell([&](GameListener& l) { l.OnGameStarted(started); });
 }
 
 void GameLogic::ClearGameData() {

@@ -5,7 +5,6 @@
 #include "game/game_dice.hpp"
 #include "game/game_logic.hpp"
 #include "game/game_piece.hpp"
-#include "ui/game_ui.hpp"
 
 namespace ludo {
 
@@ -19,6 +18,7 @@ void GameLogic::FinishPlayerTurn(int player_id) {
         engine::Log("WINNER ADDED TO THE LIST =>" + std::to_string(seat));
         winnerIndexList.push_back(seat);
         if (GameUIRef) GameUIRef->EnableWinElementOf(seat, w);
+        Tell([&](GameListener& l) { l.OnRanked(seat, w); });
     }
     if (finish.gameOver) {
         StartRoutine(GameOver());
@@ -36,7 +36,7 @@ engine::Routine GameLogic::ChangeTurn() {
     rules::ChangeTurn(core);
     MirrorTurn();
     EnableClickOfDice(TURN_INDEX);
-    if (traceObserver) traceObserver->OnNextTurn(TURN_INDEX);
+    Tell([&](GameListener& l) { l.OnNextTurn(TURN_INDEX); });
     awaiting = Awaiting::Roll;
     if (!IsPlayedHere(TURN_INDEX)) {
         gameDiceComponents[TURN_INDEX]->OnTap();  // the bot rolls at once; a seat played elsewhere asks for its roll
@@ -46,7 +46,7 @@ engine::Routine GameLogic::ChangeTurn() {
 }
 
 engine::Routine GameLogic::GameOver() {
-    if (traceObserver) traceObserver->OnGameOver();
+    Tell([](GameListener& l) { l.OnGameOver(); });
     engine::Log("GAME OVER");
     co_await engine::Wait(waits::kGameOver);
     if (GameUIRef) GameUIRef->ShowGameOverScreen(winnerIndexList);

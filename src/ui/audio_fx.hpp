@@ -5,10 +5,11 @@
 #include "engine/audio.hpp"
 #include "engine/scene.hpp"
 #include "engine/ui.hpp"
+#include "game/game_events.hpp"
 
 namespace ludo {
 
-class AudioFX : public engine::Component {
+class AudioFX : public engine::Component, public GameSounds {
 public:
     // One clip per cue, in cue order: PieceMove, DiceUnRoll, DiceRoll, PieceAtFinalHome,
     // PieceCaptured, ToggleSelectionChange, ButtonClicked, GameOver.
@@ -21,11 +22,11 @@ public:
 
     void Awake() override;
 
-    void PieceMove();
-    void DiceUnRoll();
-    void DiceRoll();
-    void PieceAtFinalHome();
-    void PieceCaptured();
+    void PieceMove() override;
+    void DiceUnRoll() override;
+    void DiceRoll() override;
+    void PieceAtFinalHome() override;
+    void PieceCaptured() override;
     void ToggleSelectionChange();
     void ButtonClicked();
     void GameOver();

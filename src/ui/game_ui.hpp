@@ -9,6 +9,7 @@
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
 #include "engine/ui.hpp"
+#include "game/game_events.hpp"
 
 namespace ludo {
 
@@ -16,7 +17,7 @@ class GameBoardSetup;
 class GameLogic;
 class TurnIndicator;
 
-class GameUI : public engine::Component {
+class GameUI : public engine::Component, public GameScreens {
 public:
     GameBoardSetup* GameBoardSetupRef = nullptr;
     GameLogic* GameLogicRef = nullptr;
@@ -87,11 +88,11 @@ public:
     void HideScreen(engine::SceneObject& genericScreen);
     void RollDiceWith(int wantedFaceCount);
     // A roll of `seat` left no piece to move: a short note by its die.
-    void ShowNoMove(int seat);
+    void ShowNoMove(int seat) override;
     TurnIndicator* turnIndicator = nullptr;
 
-    void EnableWinElementOf(int winIndex, int winRank);
-    void ShowGameOverScreen(const std::vector<int>& winnerList);
+    void EnableWinElementOf(int winIndex, int winRank) override;
+    void ShowGameOverScreen(const std::vector<int>& winnerList) override;
     void DisableAllWinElements();
     void PlayGameOverTitleImageTween();
     void StopGameOverTitileImageTween();

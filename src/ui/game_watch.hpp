@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "engine/scene.hpp"
-#include "game/game_logic.hpp"
+#include "game/game_events.hpp"
 
 namespace ludo {
 
 class DiceRecord;
 class GameSave;
 
-class GameWatch : public engine::Component, public RollObserver {
+class GameWatch : public engine::Component, public GameListener {
 public:
     DiceRecord* diceRecord = nullptr;
     GameSave* save = nullptr;
@@ -20,9 +20,6 @@ public:
     std::vector<std::function<void(int seat, int pieceID)>> onCapture;
 
     void OnRoll(int seat, int drawn, int face) override;
-    void OnMovable(int, const std::vector<int>&) override {}
-    void OnMoveStart(int, int, int) override {}
-    void OnMoveEnd(int, int, int) override {}
     void OnCapture(int seat, int pieceID) override {
         for (auto& told : onCapture) told(seat, pieceID);
     }

@@ -28,14 +28,11 @@ namespace ludo::testing {
 inline int CornerOf(int seat, int seats) { return seats == 2 ? 2 * seat + 1 : seat + 1; }
 
 // Records every decision the rules engine reports.
-struct RecordingObserver : RollObserver {
+struct RecordingObserver : GameListener {
     std::vector<int> faces, nextTurns, drawn;
     std::vector<std::pair<int, int>> captures;
     int gameOvers = 0;
     void OnRoll(int, int d, int face) override { drawn.push_back(d), faces.push_back(face); }
-    void OnMovable(int, const std::vector<int>&) override {}
-    void OnMoveStart(int, int, int) override {}
-    void OnMoveEnd(int, int, int) override {}
     void OnCapture(int seat, int piece) override { captures.push_back({seat, piece}); }
     void OnNextTurn(int seat) override { nextTurns.push_back(seat); }
     void OnGameOver() override { ++gameOvers; }
@@ -62,7 +59,7 @@ protected:
         devices.resources = resources ? resources : &folder;
         scene = std::make_unique<engine::Scene>(devices.Get());
         board = app::BuildBoard(*scene);
-        board.gameLogic->traceObserver = &observer;
+        board.gameLogic->AddListener(&observer);
         scene->Begin();
     }
 
