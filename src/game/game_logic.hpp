@@ -6,7 +6,6 @@
 // at the moments of the turn cycle.
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -118,7 +117,6 @@ public:
     const std::vector<int>& WinnerIndexList() const { return winnerIndexList; }
     const std::vector<int>& ContinuesSixDiceList() const { return continuesSixDiceList; }
     const std::vector<engine::SceneObject*>& GlobalPieces() const { return globalPieces; }
-    bool IsApplicableForSequentialTurn() const { return isApplicableForSequentialTurn; }
     // Whether the move under way has earned the seat another roll, as the core settled it.
     bool RollsAgain() const { return core.rollAgain; }
 
@@ -252,9 +250,6 @@ private:
     }
     std::vector<int> movableIds;  // scratch for the listeners
     GamePiece& PieceAt(int player_id, int piece_id) const;
-    // The four pieces of a seat in piece order (globalPieceComponents is seat by seat); none
-    // when the seat has no pieces on the board.
-    std::span<GamePiece* const> SeatPieces(int seat) const;
 };
 
 }  // namespace ludo

@@ -128,10 +128,4 @@ GamePiece& GameLogic::PieceAt(int player_id, int piece_id) const {
     return *globalPieceComponents[static_cast<size_t>(player_id) * 4 + static_cast<size_t>(piece_id)];
 }
 
-std::span<GamePiece* const> GameLogic::SeatPieces(int seat) const {
-    const auto first = static_cast<size_t>(seat) * 4;
-    if (seat < 0 || first + 4 > globalPieceComponents.size()) return {};
-    return {globalPieceComponents.data() + first, 4};
-}
-
 }  // namespace ludo

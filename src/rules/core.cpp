@@ -234,14 +234,6 @@ int ChangeTurn(State& s) {
 
 // ---- Shared cells -------------------------------------------------------------------------
 
-PieceCells CellsOf(const State& s) {
-    PieceCells cells;
-    cells.fill(-1);
-    for (int seat = 0; seat < s.seats; ++seat)
-        for (int k = 0; k < kPiecesPerSeat; ++k) cells[seat * 4 + k] = static_cast<std::int8_t>(s.Cell(seat, k));
-    return cells;
-}
-
 Arrangement ArrangeCell(Layout& layout, const PieceCells& cells, int g, int seat) {
     Arrangement a;
     std::uint16_t on = PiecesOn(cells, g);

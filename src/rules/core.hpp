@@ -354,7 +354,6 @@ struct Arrangement {
 
 // The cell each piece stands on, by piece number (-1 at home).
 using PieceCells = std::array<std::int8_t, kMaxPieces>;
-PieceCells CellsOf(const State& s);
 
 // The pieces standing on cell g, bit n for piece n.
 inline std::uint16_t PiecesOn(const PieceCells& cells, int g) {
