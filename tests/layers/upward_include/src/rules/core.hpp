@@ -1,0 +1,3 @@
+#pragma once
+// A rules header that reaches up into the screens.
+#include "ui/screen.hpp"
