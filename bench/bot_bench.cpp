@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/simulation.hpp"
+#include "board_data/paths_board.hpp"
 #include "engine/devices.hpp"
 #include "rules/bot_level.hpp"
 
@@ -25,7 +25,7 @@ const std::vector<Position>& Positions() {
     static const std::vector<Position> positions = [] {
         std::vector<Position> out;
         engine::FolderResources folder(engine::FolderResources::FindRoot("/proc/self/exe"));
-        const auto board = ludo::app::LoadPathsBoard(folder, 4);
+        const auto board = ludo::LoadPathsBoard(folder, 4);
         if (!board) return out;
         for (int game = 0; game < 20; ++game) {
             engine::SeededRandom random(static_cast<std::uint64_t>(game) + 1);

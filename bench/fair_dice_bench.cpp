@@ -3,7 +3,7 @@
 // the dice run it (items per second is rolls checked).
 #include <benchmark/benchmark.h>
 
-#include "app/simulation.hpp"
+#include "board_data/paths_board.hpp"
 #include "engine/log.hpp"
 #include "fair/check.hpp"
 
@@ -21,7 +21,7 @@ fair::Bytes32 Pattern(int first) {
 rules::Board FourSeatBoard() {
     engine::LogSink quiet([](std::string_view) {});
     const engine::FolderResources folder(engine::FolderResources::FindRoot("/proc/self/exe"));
-    return ludo::app::LoadPathsBoard(folder, 4).value_or(rules::Board{});
+    return ludo::LoadPathsBoard(folder, 4).value_or(rules::Board{});
 }
 
 void BM_FairRoll(benchmark::State& state) {

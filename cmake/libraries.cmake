@@ -51,7 +51,7 @@ ludo_warnings(ludo_rules)
 
 ludo_sources(BOARD_DATA_SOURCES src/board_data)
 add_library(ludo_board_data STATIC ${BOARD_DATA_SOURCES})
-target_link_libraries(ludo_board_data PUBLIC ludo_engine)
+target_link_libraries(ludo_board_data PUBLIC ludo_rules ludo_engine)
 ludo_warnings(ludo_board_data)
 
 # src/fair: the online dice scheme on the rules core, for the server and the game's client alike;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/simulation.hpp"
+#include "board_data/paths_board.hpp"
 #include "engine/engine.hpp"
 #include "engine/version.hpp"
 #include "stores/saved_game.hpp"
@@ -23,7 +23,7 @@ const std::map<int, ludo::rules::Board>& Boards() {
         engine::FolderResources folder{LUDO_SOURCE_DIR};
         engine::LogSink quiet([](std::string_view) {});
         for (int seats = 2; seats <= 4; ++seats)
-            if (auto b = ludo::app::LoadPathsBoard(folder, seats)) out[seats] = *b;
+            if (auto b = ludo::LoadPathsBoard(folder, seats)) out[seats] = *b;
         if (out.size() != 3) std::abort();
         return out;
     }();

@@ -152,16 +152,6 @@ std::optional<rules::Board> LoadSimulationBoard(engine::IResources& resources, i
     return rules::MakeBoard(paths);
 }
 
-std::optional<rules::Board> LoadPathsBoard(const engine::IResources& resources, int seats) {
-    std::vector<std::vector<int>> paths;
-    for (int s = 0; s < seats; ++s) {
-        auto path = LoadPlayerPath(resources, PathResourceName(SeatCorner(s, seats)));
-        if (!path) return std::nullopt;
-        paths.push_back(path->movablePositionIndex);
-    }
-    return rules::MakeBoard(paths);
-}
-
 // ---- On the rules core ----------------------------------------------------------------------
 
 namespace {

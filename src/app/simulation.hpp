@@ -18,6 +18,7 @@
 
 #include "app/board_builder.hpp"
 #include "board_data/game_types.hpp"
+#include "board_data/paths_board.hpp"
 #include "engine/devices.hpp"
 #include "engine/scene.hpp"
 #include "rules/core.hpp"
@@ -62,10 +63,6 @@ std::string TraceRulesHeader(const rules::Options& rules);
 // The board of the shipped position data for a number of seats, read and checked the way the board
 // setup reads it; nullopt with `why` naming the resource and what is wrong with it.
 std::optional<rules::Board> LoadSimulationBoard(engine::IResources& resources, int seats, std::string& why);
-
-// The board of the path resources alone for a number of seats; nullopt when one is missing or
-// malformed (its log line names it).
-std::optional<rules::Board> LoadPathsBoard(const engine::IResources& resources, int seats);
 
 // Bot-played games on the rules core alone. The game seconds are the turn cycle's waits, each a
 // whole number of 1/60 s frames as the scene's scheduler would run it.

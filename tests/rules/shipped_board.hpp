@@ -3,15 +3,16 @@
 #include <optional>
 #include <string_view>
 
-#include "app/simulation.hpp"
-#include "engine/engine.hpp"
+#include "board_data/paths_board.hpp"
+#include "engine/resources.hpp"
+#include "engine/log.hpp"
 
 namespace ludo::test {
 
 inline std::optional<rules::Board> ShippedBoard(int seats) {
     engine::FolderResources folder{LUDO_SOURCE_DIR};
     engine::LogSink quiet([](std::string_view) {});
-    return app::LoadPathsBoard(folder, seats);
+    return LoadPathsBoard(folder, seats);
 }
 
 }  // namespace ludo::test
