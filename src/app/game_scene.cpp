@@ -12,6 +12,7 @@
 #include "app/landscape_scene.hpp"
 #include "app/online_screens.hpp"
 #include "app/rules_panel_scene.hpp"
+#include "app/seat_names_scene.hpp"
 #include "game/game_board_setup.hpp"
 #include "game/game_dice.hpp"
 #include "game/game_logic.hpp"
@@ -145,6 +146,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     BuildHowToPlay(scene, ui, look, audio);
     BuildRulesPanel(scene, ui, *b.gameLogic, look, audio);
     out.desktop = BuildDesktopControls(scene, b, ui, look, keys, *controls.home);
+    BuildSeatNames(scene, ui, look, audio, out.desktop.focus);
     out.landscape = &BuildLandscapeLayout(scene, backgroundObj, b, turn, look);
     look.Apply(false);
     return out;

@@ -25,6 +25,11 @@ int MemoryPrefs::GetInt(const std::string& key, int fallback) const {
     return it == values.end() ? fallback : it->second;
 }
 
+std::string MemoryPrefs::GetText(const std::string& key, const std::string& fallback) const {
+    auto it = texts.find(key);
+    return it == texts.end() ? fallback : it->second;
+}
+
 FilePrefs::FilePrefs(fs::path file) : file_(std::move(file)) {
     std::error_code ec;
     if (file_.has_parent_path()) RemoveStaleTemporaryFiles(file_.parent_path());
@@ -184,12 +189,35 @@ void FilePrefs::SetInt(const std::string& key, int value) {
     contents_.values[key] = value;
     contents_.others.erase(key);
     ownKeys_.insert(key);
+    Write();
+}
+
+std::string FilePrefs::GetText(const std::string& key, const std::string& fallback) const {
+    auto it = contents_.others.find(key);
+    if (it == contents_.others.end()) return fallback;
+    auto parsed = ParseJson(it->second);
+    return parsed && parsed->is_string() ? parsed->get<std::string>() : fallback;
+}
+
+void FilePrefs::SetText(const std::string& key, const std::string& value) {
+    contents_.values.erase(key);
+    contents_.others[key] = nlohmann::json(value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    ownKeys_.insert(key);
+    Write();
+}
+
+void FilePrefs::Write() {
     if (leaveFile_) return;
     // The file one entry a line, unless that takes more room than what was read and a line for each
     // of the game's own entries: then all on one line, which never does (each kept value is written
     // as it was read, and no key takes more room than it did).
     std::uintmax_t room = readBytes_ + 4;
-    for (const std::string& k : ownKeys_) room += KeyText(k).size() + 6 + std::to_string(contents_.values[k]).size();
+    for (const std::string& k : ownKeys_) {
+        auto v = contents_.values.find(k);
+        auto t = contents_.others.find(k);
+        room += KeyText(k).size() + 6 +
+                (v != contents_.values.end() ? std::to_string(v->second).size() : t != contents_.others.end() ? t->second.size() : 0);
+    }
     std::string text = Text(contents_);
     if (text.size() > room) text = Text(contents_, true);
     WriteFileAtomically(file_, text, nullptr, SafeFileWriter::kPrivate);

@@ -1,5 +1,5 @@
 #pragma once
-// The game's integer preferences: in memory, or kept in a JSON file.
+// The game's integer preferences, and a few short texts: in memory, or kept in a JSON file.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -10,13 +10,20 @@
 
 namespace engine {
 
-// Integer preferences, persisted by the file form.
+// Integer preferences, and a few short texts, persisted by the file form.
 class IPrefs {
 public:
     virtual ~IPrefs() = default;
     virtual bool HasKey(const std::string& key) const = 0;
     virtual int GetInt(const std::string& key, int fallback) const = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
+    // A text stored under `key`, or `fallback` when none is (or the value there is no text). The
+    // caller bounds and cleans what it reads, as for any text from outside.
+    virtual std::string GetText(const std::string& key, const std::string& fallback) const {
+        (void)key;
+        return fallback;
+    }
+    virtual void SetText(const std::string& key, const std::string& value) { (void)key, (void)value; }
 };
 
 class MemoryPrefs : public IPrefs {
@@ -24,7 +31,10 @@ public:
     bool HasKey(const std::string& key) const override { return values.count(key) != 0; }
     int GetInt(const std::string& key, int fallback) const override;
     void SetInt(const std::string& key, int value) override { values[key] = value; }
+    std::string GetText(const std::string& key, const std::string& fallback) const override;
+    void SetText(const std::string& key, const std::string& value) override { texts[key] = value; }
     std::map<std::string, int> values;
+    std::map<std::string, std::string> texts;
 };
 
 // Preferences in a JSON file ({"key": int, ...}). A malformed or oversized file gives the defaults
@@ -44,6 +54,9 @@ public:
     bool HasKey(const std::string& key) const override { return contents_.values.count(key) != 0; }
     int GetInt(const std::string& key, int fallback) const override;
     void SetInt(const std::string& key, int value) override;
+    // Texts are kept as JSON strings among the entries the integers leave.
+    std::string GetText(const std::string& key, const std::string& fallback) const override;
+    void SetText(const std::string& key, const std::string& value) override;
     const std::filesystem::path& Path() const { return file_; }
 
     // What a preferences file holds: the integers the game reads, and every other entry's value as
@@ -64,6 +77,7 @@ private:
     std::uintmax_t readBytes_ = 0;     // the size of the file as read
     std::set<std::string> ownKeys_;    // the keys this run has set
     bool leaveFile_ = false;           // the file could not be read: it is not replaced this run
+    void Write();
 };
 
 }  // namespace engine

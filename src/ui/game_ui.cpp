@@ -10,6 +10,7 @@
 #include "online/ad_manager.hpp"
 #include "online/firebase_manager.hpp"
 #include "ui/generic_win_element.hpp"
+#include "ui/seat_names.hpp"
 #include "ui/toggles.hpp"
 #include "ui/turn_indicator.hpp"
 
@@ -255,7 +256,7 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     // the headline names the winner.
     if (gameOverHeadline) {
         if (!UserAgainstBots())
-            gameOverHeadline->text = winnerList.empty() ? "" : std::string(kColorNames[GameBoardSetupRef->pieceColorSpritesIndex[winnerList[0]]]) + " wins!";
+            gameOverHeadline->text = winnerList.empty() ? "" : SeatWord(GameBoardSetupRef->pieceColorSpritesIndex[winnerList[0]]) + " wins!";
         else
             gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
     }
@@ -301,9 +302,17 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
         if (medalled) medal.Child(1)->GetComponent<engine::UIImage>()->sprite = medalSprites[static_cast<size_t>(place - 1)];
         if (!plainMedal.Empty()) medal.Child(0)->GetComponent<engine::UIImage>()->sprite = plainMedal;
     }
-    if (rank) rank->text = Ordinal(place) + " " + kColorNames[colourIndex];
+    if (rank) rank->text = Ordinal(place) + " " + SeatWord(colourIndex);
     if (seatNumber) seatNumber->text = "seat " + std::to_string(seat);
     if (you) SetShown(you, seat == userSeat && UserAgainstBots());
+}
+
+std::string GameUI::SeatWord(int colourIndex) const {
+    if (!UserAgainstBots() && seatNames) {
+        const std::string& name = seatNames->NameOf(static_cast<PlayerColor>(colourIndex));
+        if (!name.empty()) return name;
+    }
+    return kColorNames[colourIndex];
 }
 
 void GameUI::DisableAllWinElements() {

@@ -15,6 +15,7 @@ namespace ludo {
 
 class GameBoardSetup;
 class GameLogic;
+class SeatNames;
 class TurnIndicator;
 
 class GameUI : public engine::Component, public GameScreens {
@@ -90,6 +91,7 @@ public:
     // A roll of `seat` left no piece to move: a short note by its die.
     void ShowNoMove(int seat) override;
     TurnIndicator* turnIndicator = nullptr;
+    SeatNames* seatNames = nullptr;  // in pass-and-play the results name the seats by them
 
     void EnableWinElementOf(int winIndex, int winRank) override;
     void ShowGameOverScreen(const std::vector<int>& winnerList) override;
@@ -123,6 +125,9 @@ private:
     // The user plays one seat against bots or friends elsewhere (not pass-and-play).
     bool UserAgainstBots() const { return selectedGameType != GameType::Local; }
     void BurstConfetti();
+    // What the results call the seat playing colour `colourIndex`: its name in pass-and-play if it
+    // has one, else its colour.
+    std::string SeatWord(int colourIndex) const;
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;

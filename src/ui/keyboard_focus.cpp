@@ -68,6 +68,7 @@ bool KeyboardFocus::Serves() const {
 }
 
 void KeyboardFocus::Update() {
+    if (typing && typing()) return;
     const engine::Scene& s = scene();
     bool keyed = false;
     for (const char* key : {"tab", "shift+tab", "left", "right", "up", "down", "space", "return", "select"})

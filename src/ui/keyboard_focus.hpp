@@ -9,6 +9,7 @@
 // around the picture buttons, round-ended around pills, round-cornered around the toggles' tiles. While a game is played the keys belong to the game (KeyboardPlay), unless a question
 // shows over it. Moving the focus along a scrolling list scrolls the list with it.
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     std::vector<engine::UIButton*> defaultButtons;
     engine::SceneObject* gameplayScreen = nullptr;  // while it shows, the keys belong to the game...
     engine::SceneObject* questionOverGame = nullptr;  // ... unless this shows too
+    // While a name is typed the keys are its letters: the ring stays where it is.
+    std::function<bool()> typing;
 
     // A control the focus can rest on: a button or a toggle, with its rectangle.
     struct Control {

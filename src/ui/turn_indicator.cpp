@@ -11,6 +11,7 @@
 #include "game/game_logic.hpp"
 #include "game/prefabs.hpp"
 #include "ui/game_ui.hpp"
+#include "ui/seat_names.hpp"
 
 namespace ludo {
 
@@ -63,6 +64,7 @@ void TurnIndicator::Update() {
         for (int s = 0; s < seats; ++s) seatOfCorner[boardSetup->CornerOfSeat(s) - 1] = s;
     const bool withBot = inGame && gameLogic->CurrentGameType() == GameType::WithBot;
     const bool online = inGame && gameLogic->CurrentGameType() == GameType::Online;
+    const bool local = inGame && gameLogic->CurrentGameType() == GameType::Local;
     const double now = scene().Time();
     for (int c = 0; c < 4; ++c) {
         const bool note = seatOfCorner[c] >= 0 && now < noteUntil[c];
@@ -72,16 +74,24 @@ void TurnIndicator::Update() {
         // The "No move" note of a later roll takes its place.
         const bool extra = seatOfCorner[c] >= 0 && now < extraRollUntil[c] && !note;
         SetShown(extraRollNotes[c], extra);
+        // In pass-and-play a seat shows the name it was given, if any.
+        std::string says;
+        if (withBot && seatOfCorner[c] >= 0) says = seatOfCorner[c] == 0 ? "You" : "Bot";
+        if (online && seatOfCorner[c] >= 0) says = onlineLabels[static_cast<size_t>(seatOfCorner[c])];
+        if (local && names && seatOfCorner[c] >= 0)
+            says = names->NameOf(static_cast<PlayerColor>(boardSetup->pieceColorSpritesIndex[seatOfCorner[c]]));
         // The note takes the label's place while it shows.
-        const bool label = (withBot || online) && seatOfCorner[c] >= 0 && !note;
+        const bool label = !says.empty() && !note;
         engine::UIText* text = seatLabels[c];
         if (!text) continue;
         SetShown(&text->gameObject(), label);
         if (!label) continue;
-        const std::string says = online ? onlineLabels[static_cast<size_t>(seatOfCorner[c])]
-                                 : seatOfCorner[c] == 0 ? "You"
-                                                        : "Bot";
         if (text->text != says) text->text = says;
+        // A name gets the room of its longest; "You" and "Bot" keep their own.
+        if (auto* rect = text->gameObject().GetComponent<engine::UIRect>()) rect->size.x = local ? 132.0f : 54.0f;
+        text->fontSize = local ? 15.0f : 17.0f;
+        // A name starts at its die: corners 1 and 2 are on the left.
+        text->align = !local ? engine::UIText::Align::Center : c < 2 ? engine::UIText::Align::Left : engine::UIText::Align::Right;
         Place(text->gameObject(), c + 1);
     }
     // "+1 roll" beyond the label, so both read.

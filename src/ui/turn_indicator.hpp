@@ -17,12 +17,14 @@ namespace ludo {
 class GameBoardSetup;
 class GameLogic;
 class GameUI;
+class SeatNames;
 
 class TurnIndicator : public engine::Component {
 public:
     GameLogic* gameLogic = nullptr;
     GameBoardSetup* boardSetup = nullptr;
     GameUI* gameUI = nullptr;  // the theme's seat colours
+    SeatNames* names = nullptr;  // the seats' names in pass-and-play, shown as their labels
     engine::SceneObject* gameplayBoard = nullptr;
     engine::SceneObject* yardMarker = nullptr;   // on the board: moved to the yard of the seat to play
     engine::SpriteRenderer* yardGlow = nullptr;  // part of the marker, tinted in the seat's colour

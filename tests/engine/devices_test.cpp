@@ -91,6 +91,26 @@ TEST_F(FilesTest, AnOversizedPrefsFileIsIgnoredWithOneLogLine) {
 
 // What the game does not know is kept only when small and shallow, as it was written, so that
 // changing a preference never writes more than was read and the game's own entries.
+TEST_F(FilesTest, PrefsKeepTextsAsJsonStringsBesideTheIntegers) {
+    WriteText(dir / "prefs.json", R"({"sound": 0, "seatName1": "Bo\"b", "list": [1], "seatName2": 5, "other": "x"})");
+    {
+        FilePrefs prefs(dir / "prefs.json");
+        EXPECT_EQ(prefs.GetText("seatName1", "-"), "Bo\"b");
+        EXPECT_EQ(prefs.GetText("list", "-"), "-");       // not a text
+        EXPECT_EQ(prefs.GetText("seatName2", "-"), "-");  // an integer
+        EXPECT_EQ(prefs.GetText("missing", "-"), "-");
+        prefs.SetText("seatName0", "Ann \xFF");  // bytes that are no UTF-8 are written replaced
+        prefs.SetText("seatName2", "Gus");         // a text replaces the integer under its key
+    }
+    FilePrefs again(dir / "prefs.json");
+    EXPECT_EQ(again.GetInt("sound", 1), 0);
+    EXPECT_EQ(again.GetText("seatName0", ""), "Ann \xEF\xBF\xBD");
+    EXPECT_EQ(again.GetText("seatName2", ""), "Gus");
+    EXPECT_FALSE(again.HasKey("seatName2"));  // no integer there any more
+    EXPECT_EQ(again.GetText("other", ""), "x");
+    EXPECT_TRUE(logs.Lines().empty());
+}
+
 TEST_F(FilesTest, ARewriteKeepsSmallUnknownValuesAsWrittenAndNeverGrowsTheFile) {
     auto nested = [](int levels) { return std::string(static_cast<size_t>(levels), '[') + std::string(static_cast<size_t>(levels), ']'); };
     std::string manyEntries = "{";

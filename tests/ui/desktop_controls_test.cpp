@@ -38,9 +38,11 @@ TEST_F(Desktop, TabAndArrowsWalkTheSelectionScreenWithAVisibleRing) {
         const char* focused;
     };
     const Step steps[] = {
-        // The Online tile is a stop of its own after the two local modes.
+        // The Online tile is a stop of its own after the two local modes; Names stands beside the
+        // mode tiles while Local is chosen.
         {"tab", "RulesButton"},      {"tab", "ModeLocal"},        {"tab", "ModeBot"},       {"tab", "ModeOnline"},
-        {"tab", "ColorRed"},         {"shift+tab", "ModeOnline"}, {"shift+tab", "ModeBot"},
+        {"tab", "NamesButton"},      {"tab", "ColorRed"},         {"shift+tab", "NamesButton"},
+        {"shift+tab", "ModeOnline"}, {"shift+tab", "ModeBot"},
         {"down", "ColorBlue"},       {"right", "ColorGreen"},     {"right", "ColorYellow"},
         {"right", "ColorYellow"},    {"down", "PlayersFour"},  {"left", "PlayersThree"},
         {"left", "PlayersTwo"},      {"left", "PlayersTwo"},   {"up", "ColorRed"},
