@@ -302,9 +302,34 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
         if (medalled) medal.Child(1)->GetComponent<engine::UIImage>()->sprite = medalSprites[static_cast<size_t>(place - 1)];
         if (!plainMedal.Empty()) medal.Child(0)->GetComponent<engine::UIImage>()->sprite = plainMedal;
     }
-    if (rank) rank->text = Ordinal(place) + " " + SeatWord(colourIndex);
+    const std::string word = SeatWord(colourIndex);
+    if (rank) rank->text = Ordinal(place) + " " + word;
     if (seatNumber) seatNumber->text = "seat " + std::to_string(seat);
     if (you) SetShown(you, seat == userSeat && UserAgainstBots());
+    if (rank) FitRowText(*rank, you, word != kColorNames[colourIndex]);
+}
+
+void GameUI::FitRowText(engine::UIText& rank, const engine::SceneObject* you, bool named) {
+    auto* rect = rank.gameObject().GetComponent<engine::UIRect>();
+    if (!rect) return;
+    auto built = std::find_if(rowTextsAsBuilt_.begin(), rowTextsAsBuilt_.end(),
+                              [&rank](const RowTextAsBuilt& b) { return b.text == &rank; });
+    if (built == rowTextsAsBuilt_.end())
+        built = rowTextsAsBuilt_.insert(rowTextsAsBuilt_.end(), {&rank, rank.gameObject().localPosition.x, rect->size.x, rank.fontSize});
+    rank.gameObject().localPosition.x = built->x;
+    rect->size.x = built->width;
+    rank.fontSize = built->fontSize;
+    const std::size_t letters = rank.text.size();  // a rank and a name, both ASCII
+    if (!named || letters <= engine::CharsThatFit(rect->size, rank.fontSize, rank.bold)) return;
+    // Rightwards to the far side of the "YOU" mark, which no row of such a game shows.
+    const auto* youRect = you && !you->ActiveSelf() ? you->GetComponent<engine::UIRect>() : nullptr;
+    if (youRect) {
+        const float left = built->x - built->width / 2;
+        const float right = you->localPosition.x + youRect->size.x / 2;
+        rect->size.x = right - left;
+        rank.gameObject().localPosition.x = (left + right) / 2;
+    }
+    while (rank.fontSize > 12 && letters > engine::CharsThatFit(rect->size, rank.fontSize, rank.bold)) rank.fontSize -= 1;
 }
 
 std::string GameUI::SeatWord(int colourIndex) const {

@@ -128,6 +128,14 @@ private:
     // What the results call the seat playing colour `colourIndex`: its name in pass-and-play if it
     // has one, else its colour.
     std::string SeatWord(int colourIndex) const;
+    // Lays a result row's words out as built, or, for a seat's name too long for them, over the room
+    // of the hidden "YOU" mark and then smaller, so that every letter of it shows.
+    void FitRowText(engine::UIText& rank, const engine::SceneObject* you, bool named);
+    struct RowTextAsBuilt {
+        const engine::UIText* text;
+        float x, width, fontSize;
+    };
+    std::vector<RowTextAsBuilt> rowTextsAsBuilt_;
 
     PlayerColor selectedUserColor = PlayerColor::Red;
     GameType selectedGameType = GameType::Local;

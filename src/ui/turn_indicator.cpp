@@ -80,19 +80,35 @@ void TurnIndicator::Update() {
         if (online && seatOfCorner[c] >= 0) says = onlineLabels[static_cast<size_t>(seatOfCorner[c])];
         if (local && names && seatOfCorner[c] >= 0)
             says = names->NameOf(static_cast<PlayerColor>(boardSetup->pieceColorSpritesIndex[seatOfCorner[c]]));
-        // The note takes the label's place while it shows.
-        const bool label = !says.empty() && !note;
+        // The note takes the label's place while it shows, and so does "+1 roll" a name's.
+        const bool label = !says.empty() && !note && !(local && extra);
         engine::UIText* text = seatLabels[c];
         if (!text) continue;
         SetShown(&text->gameObject(), label);
         if (!label) continue;
         if (text->text != says) text->text = says;
-        // A name gets the room of its longest; "You" and "Bot" keep their own.
-        if (auto* rect = text->gameObject().GetComponent<engine::UIRect>()) rect->size.x = local ? 132.0f : 54.0f;
-        text->fontSize = local ? 15.0f : 17.0f;
-        // A name starts at its die: corners 1 and 2 are on the left.
-        text->align = !local ? engine::UIText::Align::Center : c < 2 ? engine::UIText::Align::Left : engine::UIText::Align::Right;
+        // "You" and "Bot" keep their own room; a name gets what it needs of the room to the middle of
+        // the canvas (the next corner's name stands across it) or, beside the board, to its edge,
+        // and a smaller face where that is short.
+        if (auto* rect = text->gameObject().GetComponent<engine::UIRect>()) {
+            rect->size.x = 54;
+            text->fontSize = 17;
+            if (local) {
+                float dieHalf = 0;
+                const float fromMiddle = std::abs(DieCentre(c + 1, dieHalf).x);
+                const float room = BesideTheBoard(c + 1) ? scene().CanvasWidth() / 2 - fromMiddle - dieHalf - 12
+                                                         : fromMiddle - dieHalf - 9;
+                rect->size.x = std::clamp(room, 54.0f, 132.0f);
+                text->fontSize = 15;
+                while (text->fontSize > 11 && engine::CharsThatFit(rect->size, text->fontSize, text->bold) < says.size())
+                    text->fontSize -= 1;
+            }
+        }
         Place(text->gameObject(), c + 1);
+        // A name starts at its die, on whichever side of it the label stands.
+        float dieHalf = 0;
+        const bool rightOfDie = text->gameObject().localPosition.x > DieCentre(c + 1, dieHalf).x;
+        text->align = !local ? engine::UIText::Align::Center : rightOfDie ? engine::UIText::Align::Left : engine::UIText::Align::Right;
     }
     // "+1 roll" beyond the label, so both read.
     for (int c = 0; c < 4; ++c)

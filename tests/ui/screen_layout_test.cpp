@@ -128,6 +128,10 @@ TEST_P(ScreenLayout, NoTwoShownControlsOfAScreenOverlap) {
     Show(game.extras.save->resumeButton);
     Show(&game.services.firebase->zorvikGamesButton->gameObject());
     ExpectApart("selection screen");
+    // In pass-and-play the Names button stands where the bot levels were.
+    Tap("ModeLocal");
+    ExpectApart("selection screen, pass-and-play");
+    Tap("ModeBot");
 
     // A WithBot game of four, with Skip to results offered.
     Tap("PlayersFour");
@@ -155,7 +159,7 @@ TEST_P(ScreenLayout, NoTwoShownControlsOfAScreenOverlap) {
     game.services.firebase->gamePromoPanel->SetActive(false);
 
     // The panels of the selection screen, and the question of the first start.
-    for (const char* panel : {"PrivacyPanel", "HowToPlayPanel", "ConsentQuestion"}) {
+    for (const char* panel : {"PrivacyPanel", "HowToPlayPanel", "NamesPanel", "ConsentQuestion"}) {
         Show(scene->Find(panel));
         ExpectApart(panel);
         scene->Find(panel)->SetActive(false);

@@ -3,6 +3,14 @@
 #include "game_scene_fixture.hpp"
 #include "ui/seat_names.hpp"
 
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/prefabs.hpp"
+#include "ui/turn_indicator.hpp"
+
 namespace ludo::test {
 namespace {
 
@@ -88,12 +96,6 @@ TEST_F(SeatNamesTest, NamesShowByTheDiceAndInTheResultsOfPassAndPlayOnly) {
     scene.Step(1.0 / 60);
     EXPECT_EQ(Label(1), "Ann");
     EXPECT_EQ(Label(3), "Gus");
-    for (int corner : {1, 3}) {
-        // Laid out within the screen, beside the die.
-        engine::SceneObject& o = Obj("SeatLabel" + std::to_string(corner));
-        const float half = o.GetComponent<engine::UIRect>()->size.x / 2;
-        EXPECT_LE(std::abs(o.localPosition.x) + half, 240.0f) << corner;
-    }
     ui.ShowGameOverScreen({1});
     EXPECT_EQ(ui.gameOverHeadline->text, "Gus wins!");
     EXPECT_EQ(ui.winnerRowTexts[0]->text, "1st Gus");
@@ -116,6 +118,111 @@ TEST_F(SeatNamesTest, NamesShowByTheDiceAndInTheResultsOfPassAndPlayOnly) {
     ui.ShowGameOverScreen({1});
     EXPECT_EQ(ui.winnerRowTexts[0]->text, "1st Green");
 }
+
+struct Box {
+    engine::Vec2 min, max;
+    bool Meets(const Box& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
+};
+
+Box CanvasBox(const engine::SceneObject& o) {
+    const auto* rect = o.GetComponent<engine::UIRect>();
+    const engine::Vec2 c = rect->CentreCanvas();
+    return {{c.x - rect->size.x / 2, c.y - rect->size.y / 2}, {c.x + rect->size.x / 2, c.y + rect->size.y / 2}};
+}
+
+// A world object's square of `size` world units, in canvas points.
+Box WorldBox(const engine::SceneObject& o, float size) {
+    const engine::Vec2 c = engine::Scene::WorldToCanvas(o.WorldPosition());
+    const float half = engine::Scene::WorldToCanvas({size * o.WorldMatrix().Scale().x / 2, 0}).x;
+    return {{c.x - half, c.y - half}, {c.x + half, c.y + half}};
+}
+
+class SeatNamesInWindows : public SeatNamesTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+// Four names as long as they get, in portrait and landscape windows: each stands by its own die,
+// starting at it, within the canvas, with room for all its letters, clear of the board, the dice and
+// the other names.
+TEST_P(SeatNamesInWindows, EachNameStandsByItsDieClearOfEverything) {
+    scene.devices().screenWidth = GetParam().first;
+    scene.devices().screenHeight = GetParam().second;
+    const char* const kNames[] = {"Maximilianaa", "Bartholomews", "Gwendolynnes", "Wilhelminaaa"};
+    for (int c = 0; c < 4; ++c) names.SetName(static_cast<PlayerColor>(c), kNames[c]);
+    Tap("ModeLocal");
+    Tap("PlayersFour");
+    Tap("PlayButton");
+    scene.Step(1.0 / 60);
+
+    const engine::Vec2 rowAsBuilt = ui.lastPlaceRowText->gameObject().GetComponent<engine::UIRect>()->size;
+    const float rowFontAsBuilt = ui.lastPlaceRowText->fontSize;
+    const float half = scene.CanvasWidth() / 2;
+    std::vector<std::pair<std::string, Box>> parts{{"board", WorldBox(*game.board.boardPicture, kBoardSize)}};
+    for (int corner = 1; corner <= 4; ++corner) {
+        const std::string n = std::to_string(corner);
+        const int seat = [&] {
+            for (int s = 0; s < 4; ++s)
+                if (setup.CornerOfSeat(s) == corner) return s;
+            return -1;
+        }();
+        ASSERT_GE(seat, 0) << corner;
+        ASSERT_EQ(Label(corner), kNames[setup.pieceColorSpritesIndex[seat]]) << corner;
+        const engine::SceneObject& label = Obj("SeatLabel" + n);
+        const auto* text = label.GetComponent<engine::UIText>();
+        const Box box = CanvasBox(label);
+        EXPECT_GE(engine::CharsThatFit(box.max - box.min, text->fontSize, text->bold), SeatNames::kMaxLength) << corner;
+        EXPECT_TRUE(box.min.x >= -half && box.max.x <= half && box.min.y >= -427 && box.max.y <= 427) << corner << " runs off";
+        // Its letters start at the die's side.
+        const Box die = WorldBox(*game.board.dice[corner - 1], kDiceSize);
+        const bool right = box.min.x >= die.max.x;
+        EXPECT_TRUE(right || box.max.x <= die.min.x) << corner << " not beside its die";
+        EXPECT_EQ(text->align, right ? engine::UIText::Align::Left : engine::UIText::Align::Right) << corner;
+        parts.push_back({"Dice" + n, die});
+        parts.push_back({"SeatLabel" + n, box});
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(parts[i].second.Meets(parts[j].second)) << parts[i].first << " and " << parts[j].first << " overlap";
+
+    // "+1 roll" takes a name's place for its moment, clear of everything else.
+    const int corner = setup.CornerOfSeat(0);
+    ui.turnIndicator->ShowExtraRoll(0);
+    ASSERT_TRUE(Shown("ExtraRoll" + std::to_string(corner)));
+    EXPECT_FALSE(Shown("SeatLabel" + std::to_string(corner)));
+    const Box pill = CanvasBox(Obj("ExtraRoll" + std::to_string(corner)));
+    for (const auto& [name, box] : parts)
+        if (name != "SeatLabel" + std::to_string(corner)) {
+            EXPECT_FALSE(pill.Meets(box)) << "+1 roll and " << name << " overlap";
+        }
+
+    // The results name the winner and every row by name, in every window.
+    ui.ShowGameOverScreen({2, 0, 3});
+    EXPECT_EQ(ui.gameOverHeadline->text, std::string(kNames[setup.pieceColorSpritesIndex[2]]) + " wins!");
+    EXPECT_EQ(ui.lastPlaceRowText->text, std::string("4th ") + kNames[setup.pieceColorSpritesIndex[1]]);
+    std::vector<engine::UIText*> rows = ui.winnerRowTexts;
+    rows.push_back(ui.lastPlaceRowText);
+    for (const engine::UIText* row : rows) {
+        const auto* rect = row->gameObject().GetComponent<engine::UIRect>();
+        EXPECT_GE(engine::CharsThatFit(rect->size, row->fontSize, row->bold), row->text.size()) << row->text;
+        EXPECT_GE(row->fontSize, 16.0f) << row->text;
+        // Within its plate.
+        const auto* plate = row->gameObject().Parent()->GetComponent<engine::UIRect>();
+        EXPECT_LE(std::abs(row->gameObject().localPosition.x) + rect->size.x / 2, plate->size.x / 2) << row->text;
+    }
+    // A later game against the bots lays its rows out as built.
+    Tap("GameOverHomeButton");
+    Tap("ModeBot");
+    Tap("PlayButton");
+    scene.Step(1.0 / 60);
+    ui.ShowGameOverScreen({2, 0, 3});
+    EXPECT_EQ(ui.lastPlaceRowText->gameObject().GetComponent<engine::UIRect>()->size, rowAsBuilt);
+    EXPECT_EQ(ui.lastPlaceRowText->fontSize, rowFontAsBuilt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, SeatNamesInWindows,
+                         ::testing::Values(std::pair{540, 960}, std::pair{360, 640}, std::pair{1280, 720},
+                                           std::pair{1920, 1080}, std::pair{1000, 900}, std::pair{641, 640}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 // The names come back at the next start, cleaned as typed ones are, whatever the file says.
 class RememberedSeatNamesTest : public SeatNamesTest {
