@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string again = online::WriteClientMessage(*m);
         auto back = online::ReadClientMessage(again, reason, why);
         if (!back || back->type != m->type || back->seq != m->seq || back->room != m->room || back->piece != m->piece ||
-            back->emote != m->emote || back->name != m->name || back->settings.seats != m->settings.seats)
+            back->emote != m->emote || back->name != m->name || back->settings.seats != m->settings.seats ||
+            back->settings.rules != m->settings.rules)
             std::abort();
     }
     std::string serverWhy;
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string eventWhy;
         if (auto e = online::EventFromJson(s->body, eventWhy)) {
             if (e->movable.size() > 4 || e->order.size() > 4 || e->captured.size() > 16) std::abort();
-            (void)online::EventToJson(*e, "K7MX2P").dump();
+            // An event writes out as one that reads back the same, the room's house rules too.
+            auto back = online::EventFromJson(online::EventToJson(*e, "K7MX2P"), eventWhy);
+            if (!back || back->settings.rules != e->settings.rules) std::abort();
         }
     }
     return 0;

@@ -1,4 +1,5 @@
-// Random intentions against a room: every byte picks a peer and what it sends (or lets time pass).
+// Random intentions against a room under any house rules: every byte picks a peer and what it sends
+// (or lets time pass).
 // Whatever comes, the room's state always reads back through the rules core as the state it
 // holds, every refusal has a reason and a sentence, and the room's log replays to the same room.
 // max_len: 65536 (thousands of intentions, more than a whole game)
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "online/clients/game_protocol.hpp"
+#include "rules/house_rules.hpp"
 #include "server/room.hpp"
 
 namespace server = ludo::server;
@@ -63,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     online::RoomSettings settings;
     settings.seats = 2 + data[0] % 3;
     settings.timer = (data[1] & 1) ? 15 : 0;
+    // Every set of house rules, as the preferences number them (a number that is none: classic).
+    settings.rules = rules::RulesFromBits(data[1] >> 1).value_or(rules::Options{});
     double now = 0;
     if (!room->Open(settings, "Host", 1, now)) std::abort();
     std::int64_t seq[8] = {};

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "rules/house_rules.hpp"
+
 namespace ludo::fair {
 
 namespace {
@@ -10,9 +12,13 @@ std::string SeatName(int seat) { return "seat " + std::to_string(seat); }
 
 class Checker {
 public:
-    Checker(const RoomLog& log, const rules::Board& board) : log_(log), state_(rules::NewGame(board, log.seats)) {}
+    // The game is replayed under the log's house rules, from its first position on.
+    Checker(const RoomLog& log, const rules::Board& board)
+        : log_(log), state_(rules::NewGame(board, log.seats, log.rules)) {}
 
     CheckResult Run() {
+        if (!(log_.rules == rules::Options{}))
+            result_.notes.push_back("the game was played with the house rules " + rules::RulesName(log_.rules));
         if (!FindSeed()) return result_;
         std::int64_t lastV = -1;
         for (size_t i = 0; i < log_.events.size(); ++i) {

@@ -77,7 +77,7 @@ struct Reader {
     }
 };
 
-bool ReadEvent(const Json& j, size_t index, int seats, LogEvent& e, std::string& why) {
+bool ReadEvent(const Json& j, size_t index, int seats, const rules::Options& logRules, LogEvent& e, std::string& why) {
     Reader r{j, "event " + std::to_string(index) + ": ", why};
     if (!j.is_object()) return r.Fail("not an object");
     const auto kind = j.find("kind");
@@ -139,6 +139,17 @@ bool ReadEvent(const Json& j, size_t index, int seats, LogEvent& e, std::string&
         return r.Bytes("seed", e.seed);
     }
     e.kind = EventKind::Other;
+    if (t == "opened") {
+        // The room's house rules as it opened: those the log names, which the check plays.
+        rules::Options opened;
+        if (const auto given = j.find("rules"); given != j.end()) {
+            std::string rulesWhy;
+            const std::optional<rules::Options> o = rules::OptionsFromJson(*given, rulesWhy);
+            if (!o) return r.Fail("\"rules\": " + rulesWhy);
+            opened = *o;
+        }
+        if (!(opened == logRules)) return r.Fail("the room opened with other house rules than the log's \"rules\"");
+    }
     return true;
 }
 
@@ -167,6 +178,12 @@ std::optional<RoomLog> ReadRoomLog(std::string_view text, std::string& why) {
     if (!top.Int("version", kVersion, kVersion, version)) return std::nullopt;
     RoomLog log;
     if (!top.Int("seats", 2, rules::kMaxSeats, log.seats)) return std::nullopt;
+    if (const auto given = j->find("rules"); given != j->end()) {
+        std::string rulesWhy;
+        const std::optional<rules::Options> o = rules::OptionsFromJson(*given, rulesWhy);
+        if (!o) return top.Fail("\"rules\": " + rulesWhy), std::nullopt;
+        log.rules = *o;
+    }
     const auto room = j->find("room");
     if (room == j->end() || !ShortName(*room, kMaxRoomCode))
         return top.Fail("\"room\" is not a room code of 1 to 64 letters and digits"), std::nullopt;
@@ -177,19 +194,23 @@ std::optional<RoomLog> ReadRoomLog(std::string_view text, std::string& why) {
         return top.Fail("the log has more than " + std::to_string(kMaxRoomLogEvents) + " events"), std::nullopt;
     log.events.resize(events->size());
     for (size_t i = 0; i < events->size(); ++i)
-        if (!ReadEvent((*events)[i], i, log.seats, log.events[i], why)) return std::nullopt;
+        if (!ReadEvent((*events)[i], i, log.seats, log.rules, log.events[i], why)) return std::nullopt;
     return log;
 }
 
 namespace {
 
-// The log's opening up to its list of events, which follow one a line.
-std::string Opening(std::string_view room, int seats) {
+bool Classic(const rules::Options& o) { return o == rules::Options{}; }
+
+// The log's opening up to its list of events, which follow one a line. A classic game's log has
+// no "rules", as before there were house rules.
+std::string Opening(std::string_view room, int seats, const rules::Options& houseRules) {
     nlohmann::ordered_json top;
     top["format"] = kFormat;
     top["version"] = kVersion;
     top["room"] = std::string(room);
     top["seats"] = seats;
+    if (!Classic(houseRules)) top["rules"] = rules::ToJson(houseRules);
     std::string out = top.dump();
     out.pop_back();  // the closing brace
     return out + ",\"events\":[";
@@ -198,7 +219,14 @@ std::string Opening(std::string_view room, int seats) {
 }  // namespace
 
 std::string ExportRoomLog(std::string_view room, int seats, const std::vector<nlohmann::json>& events) {
-    std::string out = Opening(room, seats);
+    rules::Options houseRules;
+    for (const Json& e : events)
+        if (e.is_object() && e.contains("kind") && e["kind"] == "opened" && e.contains("rules")) {
+            std::string why;
+            houseRules = rules::OptionsFromJson(e["rules"], why).value_or(rules::Options{});
+            break;
+        }
+    std::string out = Opening(room, seats, houseRules);
     bool first = true;
     for (const Json& e : events) {
         Json j = e;
@@ -212,7 +240,7 @@ std::string ExportRoomLog(std::string_view room, int seats, const std::vector<nl
 }
 
 std::string WriteRoomLog(const RoomLog& log) {
-    std::string out = Opening(log.room, log.seats);
+    std::string out = Opening(log.room, log.seats, log.rules);
     bool first = true;
     for (const LogEvent& e : log.events) {
         nlohmann::ordered_json j;
@@ -234,7 +262,9 @@ std::string WriteRoomLog(const RoomLog& log) {
             case EventKind::Move: j["seat"] = e.seat, j["piece"] = e.piece; break;
             case EventKind::GameOver: j["order"] = e.seats; break;
             case EventKind::Seed: j["seed"] = Hex(e.seed); break;
-            case EventKind::Other: break;
+            case EventKind::Other:
+                if (e.type == "opened" && !Classic(log.rules)) j["rules"] = rules::ToJson(log.rules);
+                break;
         }
         out += first ? "\n" : ",\n";
         first = false;

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "fair/scheme.hpp"
+#include "rules/core.hpp"
 
 namespace ludo::fair {
 
@@ -43,6 +44,7 @@ struct LogEvent {
 struct RoomLog {
     std::string room;
     int seats = 0;
+    rules::Options rules;  // the house rules the room played; "rules" is left out for the classic game
     std::vector<LogEvent> events;
 };
 
@@ -54,7 +56,7 @@ std::string WriteRoomLog(const RoomLog& log);
 
 // The log the server exports: the room's events as it stored and sent them (JSON objects with
 // "version" and "kind"; the "type" and "room" members of the event message are left out), in
-// order, one a line.
+// order, one a line. The house rules of the room's "opened" event head the log as its "rules".
 std::string ExportRoomLog(std::string_view room, int seats, const std::vector<nlohmann::json>& events);
 
 }  // namespace ludo::fair

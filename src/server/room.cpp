@@ -6,6 +6,7 @@
 
 #include "board_data/positions.hpp"
 #include "engine/json.hpp"
+#include "rules/house_rules.hpp"
 #include "server/secrets.hpp"
 #include "tools/position_data.hpp"
 
@@ -95,7 +96,7 @@ bool Room::Open(const online::RoomSettings& settings, const std::string& hostNam
     settings_ = settings;
     if (settings_.timer < 0) settings_.timer = times_.defaultTimer;
     level_ = ParseBotLevel(settings_.bot).value_or(BotLevel::Normal);
-    state_ = rules::NewGame(ServerBoard(settings_.seats), settings_.seats);
+    state_ = rules::NewGame(ServerBoard(settings_.seats), settings_.seats, settings_.rules);
     if (!replay_) botSeed_ = RandomWord();
     if (!replay_) createKeyHash_ = createKey.empty() ? "" : Sha256Hex(createKey);
     RoomEvent e;
@@ -109,7 +110,8 @@ bool Room::Open(const online::RoomSettings& settings, const std::string& hostNam
     if (!TakeSeat(0, hostName.empty() ? "Player 1" : hostName, Sha256Hex(secret))) return false;
     seats_[0].peer = host;
     out_.Log("Room " + code_ + " opened: " + std::to_string(settings_.seats) + " seats, " + settings_.bot + " bots, " +
-             (settings_.timer ? std::to_string(settings_.timer) + " s turns" : "no turn timer"));
+             (settings_.timer ? std::to_string(settings_.timer) + " s turns" : "no turn timer") +
+             (settings_.rules == rules::Options{} ? "" : ", rules " + rules::RulesName(settings_.rules)));
     nlohmann::json answer{{"type", "created"}, {"room", code_}, {"seat", 0}, {"secret", secret},
                           {"version", version_}, {"state", StateJson(now)}};
     Send(host, answer);

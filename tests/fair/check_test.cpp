@@ -218,6 +218,46 @@ TEST(FairDiceCheck, AKeyThatClaimsAWithheldSeatOrALinkFromNoChainDoesNotCheckOut
                                            " does not check out: seat 2: a chain link from a seat that committed to no chain");
 }
 
+TEST(FairDiceCheck, AGameWithHouseRulesChecksOutUnderItsOwnRulesOnly) {
+    LoggedGameOptions o;
+    o.rules.leaveOnOne = true, o.rules.captureRollsAgain = false, o.rules.quick = 4;
+    const LoggedGame g = PlayLoggedGame(o);
+    const fair::CheckResult r = Check(g.log);
+    EXPECT_TRUE(r.ok) << r.Summary();
+    EXPECT_EQ(r.rolls, g.rolls);
+    ASSERT_FALSE(r.notes.empty());
+    EXPECT_EQ(r.notes.front(), "the game was played with the house rules leave-on-one=on,capture-roll=off,quick=4");
+
+    // The server's events, the room's opening with its rules first, export as a log that names them.
+    std::vector<nlohmann::json> sent{{{"type", "event"}, {"room", "K7WQ3M"}, {"version", 0}, {"kind", "opened"},
+                                      {"seats", 4}, {"rules", rules::ToJson(o.rules)}}};
+    const nlohmann::json written = nlohmann::json::parse(fair::WriteRoomLog(g.log));
+    for (const nlohmann::json& e : written["events"]) sent.push_back(e);
+    const std::string exported = fair::ExportRoomLog("K7WQ3M", 4, sent);
+    std::string why;
+    const auto read = fair::ReadRoomLog(exported, why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->rules, o.rules);
+    EXPECT_TRUE(Check(*read).ok) << Check(*read).Summary();
+    const auto back = fair::ReadRoomLog(fair::WriteRoomLog(*read), why);
+    ASSERT_TRUE(back) << why;
+    EXPECT_EQ(fair::WriteRoomLog(*back), fair::WriteRoomLog(*read));
+
+    // The same dice replayed under other rules do not give the game the log holds.
+    rules::Options quickOnly;
+    quickOnly.quick = 4;
+    for (const rules::Options& other : {rules::Options{}, quickOnly}) {
+        RoomLog tampered = g.log;
+        tampered.rules = other;
+        EXPECT_FALSE(Check(tampered).ok) << rules::ToJson(other).dump();
+    }
+    // Nor is a log whose heading names other rules than its room opened with.
+    nlohmann::json text = nlohmann::json::parse(exported);
+    text.erase("rules");
+    EXPECT_FALSE(fair::ReadRoomLog(text.dump(), why));
+    EXPECT_EQ(why, "event 0 (version 0, opened): the room opened with other house rules than the log's \"rules\"");
+}
+
 TEST(FairDiceCheck, ReadingRefusesLogsThatAreNotRoomLogsAndSaysWhere) {
     const std::string good = fair::WriteRoomLog(PlayLoggedGame().log);
     std::string deep(100, '[');
@@ -232,6 +272,8 @@ TEST(FairDiceCheck, ReadingRefusesLogsThatAreNotRoomLogsAndSaysWhere) {
         {R"({"format":"ludo room log","version":2,"seats":2,"room":"A","events":[]})", "\"version\" is not 1 to 1"},
         {R"({"format":"ludo room log","version":1,"seats":5,"room":"A","events":[]})", "\"seats\" is not 2 to 4"},
         {R"({"format":"ludo room log","version":1,"seats":2,"room":"","events":[]})", "\"room\" is not a room code"},
+        {R"({"format":"ludo room log","version":1,"seats":2,"rules":{"quick":3},"room":"A","events":[]})",
+         "\"rules\": the rule \"quick\" is not 0, 2 or 4"},
         {R"({"format":"ludo room log","version":1,"seats":2,"room":"A","events":[{"version":1,"kind":"rolled","n":0,"seat":2,"by":"seat","face":3}]})",
          "event 0 (version 1, rolled): \"seat\" is not 0 to 1"},
         {R"({"format":"ludo room log","version":1,"seats":2,"room":"A","events":[{"version":1,"kind":"rolled","n":0,"seat":0,"by":"me","face":3}]})",

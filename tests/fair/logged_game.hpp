@@ -28,6 +28,7 @@ struct LoggedGameOptions {
     int noChain = -1;               // a person's seat whose client does not commit at all
     int timedOutRoll = 5;           // a person's roll number (of all rolls) the timer makes instead
     int seed = 0;                   // the server's seed is Pattern(seed)
+    rules::Options rules;           // the room's house rules
 };
 
 struct LoggedGame {
@@ -40,6 +41,7 @@ inline LoggedGame PlayLoggedGame(const LoggedGameOptions& o = {}) {
     LoggedGame g;
     g.log.room = "K7WQ3M";
     g.log.seats = o.seats;
+    g.log.rules = o.rules;
     std::int64_t v = 0;
     auto add = [&](fair::LogEvent e, const char* type) {
         e.v = ++v;
@@ -73,7 +75,7 @@ inline LoggedGame PlayLoggedGame(const LoggedGameOptions& o = {}) {
     add(e, "dice_key");
     const std::optional<rules::Board> board = ShippedBoard(o.seats);
     EXPECT_TRUE(board);
-    rules::State s = rules::NewGame(*board, o.seats);
+    rules::State s = rules::NewGame(*board, o.seats, o.rules);
     auto person = [&](int seat) { return std::find(o.people.begin(), o.people.end(), seat) != o.people.end(); };
     for (;;) {
         const int seat = s.turn;

@@ -57,5 +57,29 @@ TEST(VerifyCommand, PassesAnHonestLogAndNamesTheFirstBadRollOfATamperedOne) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(VerifyCommand, ReplaysALogUnderItsHouseRulesAndCatchesRulesChangedAfterTheGame) {
+    const std::filesystem::path dir = FreshFolder("verify_rules");
+    ASSERT_FALSE(dir.empty());
+    LoggedGameOptions o;
+    o.rules.leaveOnOne = true, o.rules.captureRollsAgain = false;
+    LoggedGame g = PlayLoggedGame(o);
+    ASSERT_TRUE(engine::WriteFileAtomically(dir / "family.json", fair::WriteRoomLog(g.log)));
+    // The same log claiming the classic game it was not.
+    g.log.rules = {};
+    ASSERT_TRUE(engine::WriteFileAtomically(dir / "classic.json", fair::WriteRoomLog(g.log)));
+
+    const CommandRun good = RunCommand("verify", {(dir / "family.json").string()});
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    EXPECT_NE(good.out.find("note: the game was played with the house rules family\nAll " + std::to_string(g.rolls) +
+                            " rolls check out\n"),
+              std::string::npos)
+        << good.out;
+    const CommandRun changed = RunCommand("verify", {(dir / "classic.json").string()});
+    EXPECT_EQ(changed.status, 1) << changed.out;
+    EXPECT_NE(changed.out.find(" does not check out: "), std::string::npos) << changed.out;
+    EXPECT_EQ(changed.out.find("house rules"), std::string::npos) << changed.out;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace ludo::test

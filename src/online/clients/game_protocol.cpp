@@ -184,6 +184,16 @@ std::optional<ClientMessage> ReadClientMessage(std::string_view text, std::strin
                 return std::nullopt;
             }
             if (!j.contains("timer")) m.settings.timer = -1;
+            if (const auto given = j.find("rules"); given != j.end()) {
+                std::string rulesWhy;
+                const std::optional<rules::Options> o = rules::OptionsFromJson(*given, rulesWhy);
+                if (!o) {
+                    reason = "bad_rules";
+                    why = "The house rules cannot be played: " + rulesWhy + ".";
+                    return std::nullopt;
+                }
+                m.settings.rules = *o;
+            }
             m.name = CleanName(rawName);
             break;
         }
@@ -241,6 +251,7 @@ std::string WriteClientMessage(const ClientMessage& m) {
             j["bot"] = m.settings.bot;
             if (m.settings.timer >= 0) j["timer"] = m.settings.timer;
             j["spectators"] = m.settings.spectators;
+            if (!(m.settings.rules == rules::Options{})) j["rules"] = rules::ToJson(m.settings.rules);
             j["name"] = m.name;
             if (!m.key.empty()) j["key"] = m.key;
             break;
@@ -275,6 +286,7 @@ nlohmann::json EventToJson(const RoomEvent& e, std::string_view room) {
         j["bot"] = e.settings.bot;
         j["timer"] = e.settings.timer;
         j["spectators"] = e.settings.spectators;
+        if (!(e.settings.rules == rules::Options{})) j["rules"] = rules::ToJson(e.settings.rules);
     } else if (k == "seated") {
         j["name"] = e.name;
     } else if (k == "started") {
@@ -326,6 +338,11 @@ std::optional<RoomEvent> EventFromJson(const nlohmann::json& j, std::string& why
               Int(j, "seats", e.settings.seats, 2, 4, why) && Text(j, "bot", e.settings.bot, 16, why) &&
               Int(j, "timer", e.settings.timer, 0, 60, why) && Bool(j, "spectators", e.settings.spectators, why);
     if (!ok) return std::nullopt;
+    if (const auto given = j.find("rules"); given != j.end() && e.kind == "opened") {
+        const std::optional<rules::Options> o = rules::OptionsFromJson(*given, why);
+        if (!o) return std::nullopt;
+        e.settings.rules = *o;
+    }
     bool lists = true;
     e.draws = Ints(j, "draws", 4, 1, 6, lists);
     e.movable = Ints(j, "movable", 4, 0, 3, lists);

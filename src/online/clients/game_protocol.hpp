@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/core.hpp"
+
 namespace ludo::online {
 
 inline constexpr std::size_t kMaxMessageBytes = 4096;
@@ -31,6 +33,9 @@ struct RoomSettings {
     std::string bot = "normal";  // "easy", "normal", "hard"
     int timer = -1;            // 0 (off), 15, 30, 60; -1: the server's default
     bool spectators = true;
+    // The house rules the room plays (the classic game by default), in the form of the rules
+    // core's JSON; a classic room's messages and log carry no "rules" at all.
+    rules::Options rules;
 };
 
 struct ClientMessage {
