@@ -26,6 +26,7 @@ const Color kJoinColor = Hex(0x1565C0);
 const Color kChoiceOn = Hex(0xEF6C00);   // the choice made
 const Color kChoiceOff = Hex(0x90A4AE);
 const Color kField = Hex(0xE3E8EC);     // where the code and the address are typed
+const Color kRulesColor = Hex(0xFFC94A);  // as the selection screen's Rules button
 
 // A screen on the panel picture, with its title on the dark ribbon, and Back at the bottom.
 SceneObject& Screen(Scene& s, const std::string& name, SceneObject& canvas, const std::string& title, SceneLook& look,
@@ -115,16 +116,22 @@ OnlinePlay& BuildOnlineScreens(Scene& scene, SceneObject& canvas, SceneObject& g
     online.hostScreen = &host;
     SceneObject& settings = scene.CreateObject("HostSettings", &host);
     online.hostSettings = &settings;
-    Caption(scene, "SeatsCaption", settings, 226, "SEATS", look);
-    online.seatChoices = Choices(scene, "Seats", settings, 186, {"2", "3", "4"}, 80, audio,
+    Caption(scene, "SeatsCaption", settings, 232, "SEATS", look);
+    online.seatChoices = Choices(scene, "Seats", settings, 194, {"2", "3", "4"}, 80, audio,
                                  [&online](int i) { online.ChooseSeats(i + 2); });
-    Caption(scene, "BotsCaption", settings, 126, "BOTS FOR EMPTY SEATS", look);
-    online.botChoices = Choices(scene, "Bots", settings, 86, {"Easy", "Normal", "Hard"}, 110, audio,
+    Caption(scene, "BotsCaption", settings, 138, "BOTS FOR EMPTY SEATS", look);
+    online.botChoices = Choices(scene, "Bots", settings, 100, {"Easy", "Normal", "Hard"}, 110, audio,
                                 [&online](int i) { online.ChooseBot(i); });
-    Caption(scene, "TimerCaption", settings, 26, "TURN TIMER", look);
-    online.timerChoices = Choices(scene, "Timer", settings, -14, {"Off", "15 s", "30 s", "60 s"}, 84, audio,
+    Caption(scene, "TimerCaption", settings, 44, "TURN TIMER", look);
+    online.timerChoices = Choices(scene, "Timer", settings, 6, {"Off", "15 s", "30 s", "60 s"}, 84, audio,
                                   [&online](int i) { online.ChooseTimer(i); });
-    WordButton(scene, "OpenRoomButton", &settings, {0, -110}, {220, 64}, "Open room", kHostColor, audio)
+    // The room's house rules: the choice of the selection screen's Rules button, changed in its panel.
+    Caption(scene, "HostRulesCaption", settings, -50, "HOUSE RULES (TAP TO CHANGE)", look);
+    engine::UIButton& rules = Button(scene, "HostRulesButton", &settings, {0, -86}, {240, 42}, "pill.svg", audio);
+    rules.gameObject().GetComponent<engine::UIImage>()->color = kRulesColor;
+    online.hostRules = &Text(scene, "Label", &rules.gameObject(), {0, 1}, {228, 36}, "", 18, Hex(0x263238), true);
+    rules.onClick.push_back([&online] { online.OpenRules(); });
+    WordButton(scene, "OpenRoomButton", &settings, {0, -156}, {220, 64}, "Open room", kHostColor, audio)
         .onClick.push_back([&online] { online.OpenRoom(); });
 
     SceneObject& room = scene.CreateObject("HostRoom", &host);
@@ -139,7 +146,7 @@ OnlinePlay& BuildOnlineScreens(Scene& scene, SceneObject& canvas, SceneObject& g
     start.onClick.push_back([&online] { online.StartGame(); });
     online.startButton = &start;
     room.SetActive(false);
-    online.hostNote = &Text(scene, "HostNote", &host, {0, -200}, {420, 60}, "", 15, kInkLight, false);
+    online.hostNote = &Text(scene, "HostNote", &host, {0, -222}, {420, 56}, "", 15, kInkLight, false);
     look.texts.push_back(online.hostNote);
 
     // ---- Join ----

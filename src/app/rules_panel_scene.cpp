@@ -7,6 +7,7 @@
 #include "game/game_logic.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_ui.hpp"
+#include "ui/online_play.hpp"
 #include "ui/rules_choice.hpp"
 
 namespace ludo::app {
@@ -101,6 +102,12 @@ RulesChoice& BuildRulesPanel(engine::Scene& scene, GameUI& ui, GameLogic& logic,
         button.onClick.push_back([&panel] { panel.SetActive(true); });
         choice.buttonLabel = open.FindChild("Label")->GetComponent<engine::UIText>();
         look.texts.push_back(&Text(scene, "RulesButtonHint", &g, {0, -34}, {90, 18}, "tap to change", 12));
+    }
+
+    // The Host screen opens a room with these rules and changes them in this panel.
+    if (OnlinePlay* online = ui.gameObject().GetComponent<OnlinePlay>()) {
+        online->chosenRules = [&choice] { return choice.Rules(); };
+        online->openRules = [&panel] { panel.SetActive(true); };
     }
 
     // The top bar names the rules of a game that is not Classic, under the sound button's row.

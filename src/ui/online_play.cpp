@@ -9,6 +9,7 @@
 #include "game/game_logic.hpp"
 #include "game/prefabs.hpp"
 #include "online/clients/game_server_client.hpp"
+#include "rules/house_rules.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/turn_indicator.hpp"
 
@@ -24,6 +25,9 @@ void SetShown(engine::SceneObject* obj, bool shown) {
 
 // The name of a seat as the corners and the lobby show it: at most ten characters.
 std::string Shown(const std::string& name) { return name.size() > 10 ? name.substr(0, 9) + "." : name; }
+
+// "Classic rules", "Quick rules", "Family rules" or "House rules".
+std::string RulesWords(const rules::Options& o) { return std::string(rules::RulesTitle(o)) + " rules"; }
 }  // namespace
 
 // ---- Outcomes from the server ------------------------------------------------------------------
@@ -97,6 +101,7 @@ std::string OnlinePlay::RefusalText(const std::string& reason, const std::string
     if (reason == "already_started") return "That game has already started";
     if (reason == "too_many_attempts") return "Too many wrong codes: wait a few minutes";
     if (reason == "connect") return "Cannot reach the game server";
+    if (reason == "bad_rules") return "The game server cannot play these house rules";
     return message.empty() ? reason : message;
 }
 
@@ -151,7 +156,12 @@ void OnlinePlay::ChooseTimer(int index) {
     ShowChoices();
 }
 
+void OnlinePlay::OpenRules() {
+    if (openRules) openRules();
+}
+
 void OnlinePlay::ShowChoices() {
+    Note(hostRules, RulesWords(ChosenRules()));
     for (size_t i = 0; i < seatChoices.size(); ++i)
         seatChoices[i]->color = static_cast<int>(i) + 2 == seats_ ? choiceOn : choiceOff;
     for (size_t i = 0; i < botChoices.size(); ++i) botChoices[i]->color = static_cast<int>(i) == bot_ ? choiceOn : choiceOff;
@@ -202,6 +212,7 @@ void OnlinePlay::OpenRoom() {
     settings.bot = kBots[bot_];
     settings.timer = kTimers[timer_];
     settings.spectators = false;
+    settings.rules = ChosenRules();
     client_->Create(settings, "Player 1");
     SetShown(hostSettings, false);
     Note(hostNote, "Opening a room…");
@@ -252,6 +263,9 @@ void OnlinePlay::LeaveGame() {
     if (logic) logic->SetOutcomeSource(nullptr);
     inGame_ = started_ = false;
     room_.clear();
+    // The next game on this device is played with the rules chosen here again.
+    roomRules_ = {};
+    if (logic) logic->SetRules(ChosenRules());
     seatHere_ = -1;
     timerSeat_ = -1;
     seatViews_ = {};
@@ -284,20 +298,40 @@ void OnlinePlay::ReadPlayers(const nlohmann::json& state) {
     }
 }
 
+void OnlinePlay::ReadRoomRules(const nlohmann::json& state) {
+    // The rules are the server's, whatever was asked: the game on this board plays what it deals.
+    roomRules_ = {};
+    if (!state.is_object() || !state.contains("rules")) return;
+    std::string why;
+    if (const auto s = rules::FromJson(state["rules"], why)) {
+        roomRules_ = s->rules;
+    } else {
+        engine::Log("Online: the server's state could not be read: " + why);
+    }
+}
+
 void OnlinePlay::OnSeated(const nlohmann::json& state) {
     room_ = client_->room();
     seatHere_ = client_->seat();
     outcomes_.seatHere = seatHere_;
     ReadPlayers(state);
-    engine::Log("Online: seat " + std::to_string(seatHere_) + " in room " + room_);
+    ReadRoomRules(state);
+    const bool classic = roomRules_ == rules::Options{};
+    engine::Log("Online: seat " + std::to_string(seatHere_) + " in room " + room_ +
+                (classic ? "" : ", rules " + rules::RulesName(roomRules_)));
     if (hosting_) {
         SetShown(hostRoom, true);
         Note(roomCode, room_);
-        Note(hostNote, hostAddress_.empty() ? "Friends join with this code"
-                                            : "Server in this game, for this room only: friends on this network join at " +
-                                                  hostAddress_);
+        if (!(roomRules_ == ChosenRules())) {
+            // A server from before house rules plays the classic game.
+            Note(hostNote, "This game server plays " + RulesWords(roomRules_) + " only");
+        } else {
+            Note(hostNote, hostAddress_.empty()
+                               ? "Friends join with this code"
+                               : "Server in this game, for this room only: friends on this network join at " + hostAddress_);
+        }
     } else {
-        Note(joinNote, "Waiting for the host to start");
+        Note(joinNote, classic ? "Waiting for the host to start" : "Waiting for the host to start: " + RulesWords(roomRules_));
     }
     ShowSeats();
     if (state.is_object() && state.contains("phase") && state["phase"] == "playing") OnState(state);
@@ -306,6 +340,7 @@ void OnlinePlay::OnSeated(const nlohmann::json& state) {
 void OnlinePlay::OnState(const nlohmann::json& state) {
     // The whole state: a game that was missed for too long is put back as the server has it.
     ReadPlayers(state);
+    ReadRoomRules(state);
     if (!state.is_object() || !state.contains("rules")) return;
     std::string why;
     auto rulesState = rules::FromJson(state["rules"], why);
@@ -397,6 +432,8 @@ void OnlinePlay::BeginGame() {
     SetShown(hostScreen, false);
     SetShown(joinScreen, false);
     outcomes_.seatHere = seatHere_;
+    // The room's rules, not this device's choice: the top bar names them as for any game.
+    logic->SetRules(roomRules_);
     logic->SetOutcomeSource(&outcomes_);
     logic->SetOnlineSeatsHere(seatHere_ >= 0 ? static_cast<std::uint8_t>(1u << seatHere_) : 0);
     ui->StartOnlineGame(static_cast<PlayerCount>(seats_), seatHere_);
@@ -494,8 +531,11 @@ void OnlinePlay::Update() {
     ShowTimerRing();
     const double now = scene().Time();
     for (int c = 0; c < 4; ++c) SetShown(emotePops[static_cast<size_t>(c)], inGame_ && now < emoteUntil_[static_cast<size_t>(c)]);
-    if (hostScreen && hostScreen->ActiveInHierarchy() && startButton)
-        startButton->interactable = client_ && !room_.empty() && !started_;
+    if (hostScreen && hostScreen->ActiveInHierarchy()) {
+        if (startButton) startButton->interactable = client_ && !room_.empty() && !started_;
+        // The Rules panel, opened from here, changes the rules of the room still to open.
+        if (hostSettings && hostSettings->ActiveSelf()) Note(hostRules, RulesWords(ChosenRules()));
+    }
 }
 
 }  // namespace ludo

@@ -1,7 +1,7 @@
 #pragma once
 // Playing online with friends: the Online screen (Host or Join), the host's room (seats, bot level,
-// turn timer; the code to share, the seats filling; Start), the join screen (type the code; wait
-// for the host), and the game itself, played on the board like a local game from what the game
+// turn timer, the house rules; the code to share, the seats filling; Start), the join screen (type
+// the code; wait for the host), and the game itself, under the room's rules, played on the board like a local game from what the game
 // server settled. Each corner says who sits there ("Bot" for the server's bots) and marks a seat
 // that is away; the seat to play has its turn timer as a ring of dots round its die; emotes pop up
 // by the seat that sent them; a dropped connection shows "Reconnecting…" over the board while the
@@ -82,6 +82,11 @@ public:
     // Settings choices: the word buttons of each row, and their colours.
     std::vector<engine::UIImage*> seatChoices, botChoices, timerChoices;
     engine::Color choiceOn{0, 0, 0, 1}, choiceOff{0, 0, 0, 1};
+    // The house rules of the host's room: those chosen with the Rules button ("Classic", "Quick",
+    // ...), shown on the Host screen, which opens the same Rules panel to change them.
+    engine::UIText* hostRules = nullptr;
+    std::function<rules::Options()> chosenRules;
+    std::function<void()> openRules;
 
     // In the game.
     engine::SceneObject* reconnecting = nullptr;  // "Reconnecting…" over the board
@@ -114,6 +119,7 @@ public:
     void ChooseSeats(int seats);
     void ChooseBot(int level);  // 0 easy, 1 normal, 2 hard
     void ChooseTimer(int index);  // 0 off, 15, 30, 60
+    void OpenRules();
     void OpenRoom();
     void CopyCode();
     void StartGame();
@@ -125,6 +131,8 @@ public:
 
     bool InGame() const { return inGame_; }
     const std::string& Room() const { return room_; }
+    // The house rules of the room, as its server said (the classic game before any room).
+    const rules::Options& RoomRules() const { return roomRules_; }
 
     // Why a join was refused, in the player's words.
     static std::string RefusalText(const std::string& reason, const std::string& message);
@@ -136,6 +144,8 @@ private:
     };
     void Connect(const std::string& url);
     void OnSeated(const nlohmann::json& state);
+    void ReadRoomRules(const nlohmann::json& state);
+    rules::Options ChosenRules() const { return chosenRules ? chosenRules() : rules::Options{}; }
     void OnState(const nlohmann::json& state);
     void OnEvent(const online::RoomEvent& e);
     void OnTurnEvent(const online::RoomEvent& e);
@@ -153,6 +163,7 @@ private:
     std::unique_ptr<online::GameServerClient> client_;
     OnlineOutcomes outcomes_;
     std::string room_, hostAddress_, hostedUrl_;
+    rules::Options roomRules_;
     int seats_ = 2, bot_ = 1, timer_ = 2;  // timer_: index of {0, 15, 30, 60}
     int seatHere_ = -1;
     bool hosting_ = false, inGame_ = false, started_ = false, typingAddress_ = false;
