@@ -113,6 +113,7 @@ struct Player {
 struct Table {
     std::unique_ptr<Player> host, guest;
     std::size_t server = 0;  // where the host created the room
+    rules::Options rules;    // the room's house rules
 };
 
 bool Pump(engine::MainThreadQueue& q, std::vector<Table>& tables, const std::function<bool()>& done, double seconds) {
@@ -130,7 +131,8 @@ bool Pump(engine::MainThreadQueue& q, std::vector<Table>& tables, const std::fun
 }
 
 // Servers behind one Redis and two-seat rooms played by scripted players: each room is created on
-// one server in turn and its guest asks the next server, which sends it to the owner.
+// one server in turn and its guest asks the next server, which sends it to the owner. Every other
+// room plays house rules.
 class GameServerCluster : public ::testing::Test {
 protected:
     void Begin(int servers, int rooms, bool appendOnly) {
@@ -150,6 +152,9 @@ protected:
             t.guest = std::make_unique<Player>(q_, urls_, t.server + 1);
             online::RoomSettings s;
             s.seats = 2;
+            // Every other room plays house rules, which a server taking it over plays on.
+            if (r % 2 == 1) t.rules.leaveOnOne = true, t.rules.captureRollsAgain = false, t.rules.quick = 4;
+            s.rules = t.rules;
             t.host->client->Create(s, "Ana");
         }
         ASSERT_TRUE(Pump(q_, tables_, [&] {
@@ -211,6 +216,7 @@ protected:
             Room room(code, RoomTimes{}, out, std::make_unique<testing::MemoryLog>(&replayed), nullptr);
             ASSERT_TRUE(room.Restore(records, 0, why)) << why;
             EXPECT_TRUE(room.over());
+            EXPECT_EQ(room.state().rules, t.rules);
             EXPECT_EQ(room.order(), t.host->order);
             for (const Player* p : {t.host.get(), t.guest.get()}) {
                 std::int64_t last = 0;
