@@ -51,7 +51,7 @@ void BM_CoreGames(benchmark::State& state) {
     long rolls = 0;
     std::uint64_t game = 0;
     for (auto _ : state) {
-        const ludo::app::SimGameResult r = sim.PlayGame(ludo::app::GameSeed(1, game), static_cast<int>(game));
+        const ludo::app::SimGameResult r = sim.PlayGame(engine::GameSeed(1, game), static_cast<int>(game));
         ++game;
         if (!r.finished) state.SkipWithError("a game did not finish");
         rolls += r.rolls;

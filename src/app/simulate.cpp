@@ -121,7 +121,7 @@ public:
     CorePlayer(const rules::Board& board, int seats, std::uint64_t seed, const rules::Options& rules)
         : sim_(board, seats, rules), seed_(seed) {}
     SimGameResult Play(long long game, std::string* trace) override {
-        return sim_.PlayGame(GameSeed(seed_, static_cast<std::uint64_t>(game)), static_cast<int>(game), trace);
+        return sim_.PlayGame(engine::GameSeed(seed_, static_cast<std::uint64_t>(game)), static_cast<int>(game), trace);
     }
 
 private:
@@ -153,7 +153,7 @@ public:
 private:
     static constexpr int kMaxRolls = 1'000'000;  // as CoreSimulation stops a stuck game
     rules::batch::GeneratorState Seed(long long game) override {
-        const engine::SeededRandom random(GameSeed(seed_, static_cast<std::uint64_t>(game)));
+        const engine::SeededRandom random(engine::GameSeed(seed_, static_cast<std::uint64_t>(game)));
         rules::batch::GeneratorState words;
         random.Words(words.data());
         return words;

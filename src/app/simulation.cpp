@@ -30,13 +30,6 @@ constexpr int kGamesPerScene = 32;
 constexpr std::uint64_t kMaxStepsPerGame = 5'000'000;
 constexpr int kMaxRollsPerGame = 1'000'000;
 
-std::uint64_t SplitMix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
-}
-
 void AppendInt(std::string& out, int v) {
     char buf[16];
     int n = 0;
@@ -57,8 +50,6 @@ void AppendList(std::string& out, const Values& values, int count) {
     out += ']';
 }
 }  // namespace
-
-std::uint64_t GameSeed(std::uint64_t seed, std::uint64_t game) { return SplitMix(SplitMix(seed) ^ game); }
 
 long FramesOfWait(double seconds) {
     // The scheduler resumes a routine in the first frame whose time is at or after its deadline,
@@ -381,7 +372,7 @@ SimGameResult Simulation::PlayGame(int game) {
     if (gamesOnScene_ == kGamesPerScene) NewScene();
     ++gamesOnScene_;
     games_ = game + 1;
-    random_.Seed(GameSeed(seed_, static_cast<std::uint64_t>(game)));
+    random_.Seed(engine::GameSeed(seed_, static_cast<std::uint64_t>(game)));
     SimGameResult result;
     GameLogic& logic = *board_.gameLogic;
     GameBoardSetup& setup = *board_.boardSetup;

@@ -5,7 +5,7 @@
 // `ludo simulate --scene` and for the tests that hold the two together). Seat 0 is a person's seat
 // in the rules; both tap its die and pick its piece by the bot's own tests.
 //
-// Each game's random numbers come from the run's seed and the game's number only (GameSeed), so a
+// Each game's random numbers come from the run's seed and the game's number only (engine::GameSeed), so a
 // game plays the same whichever thread, or whichever way, plays it.
 #include <array>
 #include <cstdint>
@@ -28,9 +28,6 @@ class GamePiece;
 }
 
 namespace ludo::app {
-
-// The seed of game number `game` of a run seeded with `seed`.
-std::uint64_t GameSeed(std::uint64_t seed, std::uint64_t game);
 
 struct SimGameResult {
     bool finished = false;     // false: the game could not be set up, or stopped with nothing to do

@@ -6,6 +6,23 @@
 
 namespace engine {
 
+// splitmix64: steps `state` on and returns the next word of its sequence, in which every bit of
+// the state reaches every bit of the word.
+constexpr std::uint64_t SplitMix(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// One word mixed: the first word of splitmix64's sequence from `x`.
+constexpr std::uint64_t Mix(std::uint64_t x) { return SplitMix(x); }
+
+// The seed of game number `game` of a run seeded with `seed`. Each game's random numbers come from
+// the run's seed and the game's number alone, so a game plays the same whichever thread, or
+// whichever way, plays it.
+constexpr std::uint64_t GameSeed(std::uint64_t seed, std::uint64_t game) { return Mix(Mix(seed) ^ game); }
+
 // Uniform random integers.
 class IRandom {
 public:

@@ -43,7 +43,7 @@ TEST_P(CoreSceneTest, BothWaysPlayTheSameGamesRollForRoll) {
     int captures = 0;
     for (int g = GetParam().index * kGamesPerShard; g < (GetParam().index + 1) * kGamesPerShard; ++g) {
         std::string coreTrace;
-        const app::SimGameResult a = core.PlayGame(app::GameSeed(kSeed, static_cast<std::uint64_t>(g)), g, &coreTrace);
+        const app::SimGameResult a = core.PlayGame(engine::GameSeed(kSeed, static_cast<std::uint64_t>(g)), g, &coreTrace);
         sceneTrace.str({});
         const app::SimGameResult b = scene.PlayGame(g);
         ASSERT_TRUE(a.finished && b.finished) << "game " << g;
@@ -77,7 +77,7 @@ TEST_P(CoreSceneRulesTest, BothWaysPlayTheSameGamesUnderTheRules) {
     scene.trace = &sceneTrace;
     for (int g = 0; g < 6; ++g) {
         std::string coreTrace;
-        const app::SimGameResult a = core.PlayGame(app::GameSeed(kSeed, static_cast<std::uint64_t>(g)), g, &coreTrace);
+        const app::SimGameResult a = core.PlayGame(engine::GameSeed(kSeed, static_cast<std::uint64_t>(g)), g, &coreTrace);
         sceneTrace.str({});
         const app::SimGameResult b = scene.PlayGame(g);
         ASSERT_TRUE(a.finished && b.finished) << "game " << g;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/log.hpp"
+#include "engine/random.hpp"
 #include "engine/safe_database.hpp"
 
 namespace ludo {
@@ -116,14 +117,8 @@ bool AnalyticsQueue::Prepare() {
 
 std::string AnalyticsQueue::NewId() {
     // splitmix64 over a random start: unique within a run, and across runs and devices in practice.
-    auto next = [](std::uint64_t& x) {
-        std::uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    };
-    const std::uint64_t a = next(idState_[0]);
-    const std::uint64_t b = next(idState_[1]);
+    const std::uint64_t a = engine::SplitMix(idState_[0]);
+    const std::uint64_t b = engine::SplitMix(idState_[1]);
     char buf[33];
     std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(a), static_cast<unsigned long long>(b));
     return buf;
