@@ -32,27 +32,24 @@ struct Tally {
 
 void PlayGames(const BotTableOptions& o, const rules::Board& board, long long first, long long last, Tally& t) {
     for (long long g = first; g < last; ++g) {
-        // Each game's numbers come from the seed and its number only, whatever the threads.
-        engine::SeededRandom random(o.seed * 0x9E3779B97F4A7C15ull + static_cast<std::uint64_t>(g));
+        // Each game's numbers come from the seed and its number only, whatever the threads: the
+        // same games as `ludo simulate` plays with the same seed when every seat is Normal.
+        const std::uint64_t gameSeed = engine::GameSeed(o.seed, static_cast<std::uint64_t>(g));
+        engine::SeededRandom random(gameSeed);
         auto draw = [&random](int lo, int hi) { return random.Uniform(lo, hi); };
-        const std::uint64_t easySeed = o.seed ^ (static_cast<std::uint64_t>(g) << 20);
         auto choose = [&](const rules::State& s, int seat, int face, std::uint8_t movable) {
             const BotLevel level = o.bots[static_cast<size_t>(seat)];
             const auto start = Clock::now();
-            const int k = rules::LevelChoice(level, s, seat, face, movable, easySeed);
+            const int k = rules::LevelChoice(level, s, seat, face, movable, gameSeed);
             t.choiceMicros[static_cast<size_t>(level)].push_back(
                 std::chrono::duration<float, std::micro>(Clock::now() - start).count());
             return k;
         };
         rules::State s = rules::NewGame(board, o.players, o.rules);
-        long long rolls = 0;
-        while (!rules::IsGameOver(s) && rolls < 100000) {
-            const rules::RollRecord r = rules::PlayRoll(s, draw, choose);
+        t.rolls += rules::PlayOut(s, draw, choose, 100000, [&t](const rules::RollRecord& r) {
             ++t.drawn[static_cast<size_t>(r.seat)][static_cast<size_t>(r.roll.drawn - 1)];
             ++t.shown[static_cast<size_t>(r.seat)][static_cast<size_t>(r.roll.face - 1)];
-            ++rolls;
-        }
-        t.rolls += rolls;
+        });
         if (!rules::IsGameOver(s)) {
             ++t.unfinished;
             continue;

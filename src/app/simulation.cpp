@@ -167,32 +167,26 @@ SimGameResult CoreSimulation::PlayGame(std::uint64_t seed, int game, std::string
     long frames = 0;
     TraceRoll line;
     line.game = game;
+    auto choose = [&](const rules::State& st, int seat, int face, std::uint8_t movable) {
+        // Seat 0 is a person's seat: its shrunk movable pieces grow back for the tap.
+        if (seat == 0)
+            for (int k = 0; k < rules::kPiecesPerSeat; ++k)
+                if ((movable >> k) & 1) rules::HighlightPiece(layout, k, st.Cell(0, k));
+        return rules::BotChoiceAmong(st, seat, face, movable);
+    };
     int rolls = 0;
-    bool over = false;
-    while (!over && rolls < kMaxRollsPerGame) {
-        const int seat = s.turn;
-        const rules::RollResult roll = rules::Roll(s, seat, draw);
+    auto onRoll = [&](const rules::RollRecord& r) {
+        const int seat = r.seat;
         frames += kRoll;
-        const std::uint8_t movable = rules::Movable(s, seat, roll.face);
-        int piece = -1;
-        if (movable != 0 && (movable & (movable - 1)) == 0) {
-            piece = std::countr_zero(movable);
-        } else if (movable != 0) {
-            // Seat 0 is a person's seat: its shrunk movable pieces grow back for the tap.
-            if (seat == 0)
-                for (int k = 0; k < rules::kPiecesPerSeat; ++k)
-                    if ((movable >> k) & 1) rules::HighlightPiece(layout, k, s.Cell(0, k));
-            piece = rules::BotChoiceAmong(s, seat, roll.face, movable);
-        }
         if (trace) {
-            line.roll = rolls, line.seat = seat, line.drawn = roll.drawn, line.face = roll.face;
-            line.movable = movable, line.piece = piece, line.capturedCount = 0;
+            line.roll = rolls, line.seat = seat, line.drawn = r.roll.drawn, line.face = r.roll.face;
+            line.movable = r.movable, line.piece = r.piece, line.capturedCount = 0;
         }
         ++rolls;
-        if (piece >= 0) {
-            const int n = seat * rules::kPiecesPerSeat + piece;
+        if (r.piece >= 0) {
+            const int n = seat * rules::kPiecesPerSeat + r.piece;
             const auto bit = static_cast<std::uint16_t>(1u << n);
-            const rules::MoveResult move = rules::ApplyMove(s, seat, piece);
+            const rules::MoveResult& move = r.move;
             if (move.leftHome) {
                 on[static_cast<size_t>(move.toCell)] |= bit;
                 frames += kStep;
@@ -228,21 +222,17 @@ SimGameResult CoreSimulation::PlayGame(std::uint64_t seed, int game, std::string
                     line.captured[static_cast<size_t>(i)] = {move.captured[static_cast<size_t>(i)].seat,
                                                              move.captured[static_cast<size_t>(i)].piece};
             }
-            over = rules::FinishTurn(s, seat).gameOver;
         }
-        if (over) {
-            frames += kOver;
-            line.next = -1;
-        } else {
-            frames += kTurn;
-            line.next = rules::ChangeTurn(s);
-        }
+        frames += r.next < 0 ? kOver : kTurn;
+        line.next = r.next;
         if (trace) {
             line.winnerCount = s.winnerCount;
             for (int w = 0; w < s.winnerCount; ++w) line.winners[static_cast<size_t>(w)] = s.winners[static_cast<size_t>(w)];
             AppendTraceLine(*trace, line);
         }
-    }
+    };
+    rules::PlayOut(s, draw, choose, kMaxRollsPerGame, onRoll);
+    const bool over = rules::IsGameOver(s);
     result.finished = over;
     result.rolls = rolls;
     result.frames = frames;

@@ -19,7 +19,8 @@
 //   }
 //   int next = rules::ChangeTurn(s);   // the same seat again, or the next unfinished one
 //
-//   rules::PlayRoll(s, draw, chooser) does one whole roll this way and says what it did.
+//   rules::PlayRoll(s, draw, chooser) does one whole roll this way and says what it did, and
+//   rules::PlayOut(s, draw, chooser, maxRolls, onRoll) plays the rest of a game out roll by roll.
 //   nlohmann::json j = rules::ToJson(s);  std::string why;  auto back = rules::FromJson(j, why);
 //
 // Shared cells (which pieces shrink, where each goes and on which layer) are decided by the
@@ -315,6 +316,20 @@ RollRecord PlayRoll(State& s, Draw&& draw, Choose&& choose) {
     }
     r.next = ChangeTurn(s);
     return r;
+}
+
+// Plays the game on from `s`, one PlayRoll after another, until it is over or `maxRolls` rolls
+// have been made (a bound that only keeps a damaged state from looping); `onRoll(record)` hears
+// each roll once it is made. Returns the number of rolls made.
+template <class Draw, class Choose, class OnRoll>
+int PlayOut(State& s, Draw&& draw, Choose&& choose, int maxRolls, OnRoll&& onRoll) {
+    int rolls = 0;
+    while (rolls < maxRolls && !IsGameOver(s)) {
+        const RollRecord r = PlayRoll(s, draw, choose);
+        ++rolls;
+        onRoll(static_cast<const RollRecord&>(r));
+    }
+    return rolls;
 }
 
 // ---- JSON ---------------------------------------------------------------------------------

@@ -42,11 +42,9 @@ std::vector<int> SkipToResults::Skip() {
         if (bots && seat != 0) return rules::LevelChoice(level, st, seat, face, movable, seed);
         return rules::BotChoice(st, seat, face);
     };
-    // A game ends long before this; the bound only keeps a damaged state from looping.
-    for (int rolls = 0; rolls < 100000 && !rules::IsGameOver(s); ++rolls) {
-        // Nobody saw these rolls: they stay out of the dice record, which counts the rolls shown.
-        rules::PlayRoll(s, draw, choose);
-    }
+    // A game ends long before the bound. Nobody saw these rolls: they stay out of the dice record,
+    // which counts the rolls shown.
+    rules::PlayOut(s, draw, choose, 100000, [](const rules::RollRecord&) {});
     std::vector<int> winners(s.winners.begin(), s.winners.begin() + s.winnerCount);
     if (save) save->OnGameOver();
     if (ui) ui->ShowGameOverScreen(winners);

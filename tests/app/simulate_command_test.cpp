@@ -164,6 +164,52 @@ TEST(SimulateCommand, HouseRulesAreNamedInTheHeaderAndTheTraceAndPlayTheSameOnEv
     EXPECT_NE(PlacesAndRolls(outs[0]), PlacesAndRolls(classic.out));
 }
 
+// Each seat's row of the place table, as numbers (a bot table's level and first share left out),
+// and the mean rolls line.
+std::vector<std::string> PlaceRows(const std::string& out) {
+    std::vector<std::string> rows;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("mean rolls per game", 0) == 0) rows.push_back(line);
+        std::istringstream words(line);
+        std::string word, row;
+        if (!(words >> word) || word.find_first_not_of("0123456789") != std::string::npos) continue;
+        row = word;
+        while (words >> word)
+            if (word.find_first_not_of("0123456789") == std::string::npos) row += " " + word;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A table of Normal bots is the plain run's games: the same seed plays the same games, whatever
+// the threads, under any rules.
+TEST(SimulateCommand, EveryNormalBotPlaysTheGamesOfAPlainRunWithTheSameSeed) {
+    struct Case {
+        std::vector<std::string> plain, bots;
+    };
+    const Case cases[] = {
+        {{"--players", "3", "--jobs", "1"}, {"--bots", "normal,normal,normal", "--jobs", "3"}},
+        {{"--players", "4", "--rules", "quick", "--jobs", "2"}, {"--bots", "normal,normal,normal,normal", "--rules", "quick"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bots[1]);
+        std::vector<std::string> plain{"--games", "60", "--seed", "11"}, bots{"--games", "60", "--seed", "11"};
+        plain.insert(plain.end(), c.plain.begin(), c.plain.end());
+        bots.insert(bots.end(), c.bots.begin(), c.bots.end());
+        const CommandRun a = Simulate(plain), b = Simulate(bots);
+        ASSERT_EQ(a.status, 0) << a.err;
+        ASSERT_EQ(b.status, 0) << b.err;
+        const std::vector<std::string> rows = PlaceRows(a.out);
+        EXPECT_EQ(rows.size(), std::stoul(c.plain[1]) + 1) << a.out;
+        EXPECT_EQ(PlaceRows(b.out), rows) << a.out << b.out;
+    }
+    // Another level plays other games.
+    const CommandRun plain = Simulate({"--games", "60", "--seed", "11", "--players", "3"});
+    const CommandRun hard = Simulate({"--games", "60", "--seed", "11", "--bots", "normal,hard,normal"});
+    EXPECT_NE(PlaceRows(hard.out), PlaceRows(plain.out));
+}
+
 TEST(SimulateCommand, AFormThisMachineLacksOrDoesNotKnowIsRefused) {
     const CommandRun unknown = Simulate({"--games", "2", "--form", "sse9"});
     EXPECT_EQ(unknown.status, 2);
