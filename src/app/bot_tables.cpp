@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/chunked_games.hpp"
 #include "app/simulation.hpp"
 #include "engine/stats.hpp"
 #include "rules/house_rules.hpp"
@@ -29,6 +28,21 @@ struct Tally {
     long long rolls = 0;
     long long unfinished = 0;
 };
+
+// Adds `from` into `to`; the choice times are sorted before they are read, so the order of adding
+// does not matter.
+void Merge(Tally& to, const Tally& from) {
+    for (size_t s = 0; s < 4; ++s)
+        for (size_t f = 0; f < 6; ++f) {
+            to.drawn[s][f] += from.drawn[s][f];
+            to.shown[s][f] += from.shown[s][f];
+            if (f < 4) to.places[s][f] += from.places[s][f];
+        }
+    for (size_t l = 0; l < 3; ++l)
+        to.choiceMicros[l].insert(to.choiceMicros[l].end(), from.choiceMicros[l].begin(), from.choiceMicros[l].end());
+    to.rolls += from.rolls;
+    to.unfinished += from.unfinished;
+}
 
 void PlayGames(const BotTableOptions& o, const rules::Board& board, long long first, long long last, Tally& t) {
     for (long long g = first; g < last; ++g) {
@@ -75,29 +89,20 @@ int RunBotTables(const BotTableOptions& o, const engine::IResources& resources) 
         return 1;
     }
     const int jobs = std::max(1, static_cast<int>(std::min<long long>(o.jobs, o.games)));
-    std::vector<Tally> tallies(static_cast<size_t>(jobs));
-    std::vector<std::thread> threads;
     const auto wallStart = Clock::now();
-    for (int j = 0; j < jobs; ++j) {
-        const long long first = o.games * j / jobs, last = o.games * (j + 1) / jobs;
-        threads.emplace_back([&, j, first, last] { PlayGames(o, *board, first, last, tallies[static_cast<size_t>(j)]); });
-    }
-    for (auto& t : threads) t.join();
+    Tally all;
+    const long long perChunk = std::clamp<long long>(o.games / (8LL * jobs), 1, 256);
+    PlayInChunks<Tally>(
+        o.games, jobs, perChunk, false,
+        [&] {
+            return [&](long long first, long long last, Tally& t, std::string*) { PlayGames(o, *board, first, last, t); };
+        },
+        [&all](const Tally& chunk, const std::string&) {
+            Merge(all, chunk);
+            return true;
+        });
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
 
-    Tally all;
-    for (const Tally& t : tallies) {
-        for (size_t s = 0; s < 4; ++s)
-            for (size_t f = 0; f < 6; ++f) {
-                all.drawn[s][f] += t.drawn[s][f];
-                all.shown[s][f] += t.shown[s][f];
-                if (f < 4) all.places[s][f] += t.places[s][f];
-            }
-        for (size_t l = 0; l < 3; ++l)
-            all.choiceMicros[l].insert(all.choiceMicros[l].end(), t.choiceMicros[l].begin(), t.choiceMicros[l].end());
-        all.rolls += t.rolls;
-        all.unfinished += t.unfinished;
-    }
     if (all.unfinished > 0) {
         std::fprintf(stderr, "ludo simulate: %lld games did not finish\n", all.unfinished);
         return 1;

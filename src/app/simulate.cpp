@@ -4,10 +4,8 @@
 #include <bit>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "app/bot_tables.hpp"
+#include "app/chunked_games.hpp"
 #include "app/commands.hpp"
 #include "app/flags.hpp"
 #include "app/simulation.hpp"
@@ -207,74 +206,6 @@ private:
     std::ostringstream out_;
 };
 
-// Plays `games` games on `jobs` threads in chunks of consecutive games, and hands the chunks to
-// `take` in game order, so that totals and trace are the same for any number of threads. At most
-// a few chunks per thread wait to be taken, so memory stays flat however many games are played.
-template <class MakePlayer, class Take>
-void PlayInChunks(long long games, int jobs, long long perChunk, bool tracing, MakePlayer&& makePlayer, int seats,
-                  Take&& take) {
-    const long long chunks = (games + perChunk - 1) / perChunk;
-    const long long window = 2LL * jobs;
-    struct Chunk {
-        long long index = -1;
-        Totals totals;
-        std::string trace;
-    };
-    std::vector<Chunk> ring(static_cast<size_t>(window));
-    std::mutex mutex;
-    std::condition_variable changed;
-    long long next = 0, taken = 0;
-    bool stop = false;
-
-    auto work = [&] {
-        std::unique_ptr<GamePlayer> player = makePlayer();
-        std::string trace;
-        for (;;) {
-            long long c;
-            {
-                std::unique_lock lock(mutex);
-                if (stop || next >= chunks) return;
-                c = next++;
-                changed.wait(lock, [&] { return stop || c < taken + window; });
-                if (stop) return;
-            }
-            Totals totals;
-            trace.clear();
-            const long long first = c * perChunk, last = std::min(games, first + perChunk);
-            player->PlayChunk(first, last, totals, tracing ? &trace : nullptr, seats);
-            std::lock_guard lock(mutex);
-            Chunk& slot = ring[static_cast<size_t>(c % window)];
-            slot.index = c;
-            slot.totals = totals;
-            slot.trace.swap(trace);
-            changed.notify_all();
-        }
-    };
-    // The calling thread only takes the chunks, in order.
-    std::vector<std::thread> threads;
-    for (int j = 0; j < jobs; ++j) threads.emplace_back(work);
-    for (long long c = 0; c < chunks; ++c) {
-        Chunk chunk;
-        {
-            std::unique_lock lock(mutex);
-            Chunk& slot = ring[static_cast<size_t>(c % window)];
-            changed.wait(lock, [&] { return slot.index == c; });
-            chunk.totals = slot.totals;
-            chunk.trace.swap(slot.trace);
-            slot.index = -1;
-            taken = c + 1;
-            changed.notify_all();
-        }
-        if (!take(chunk.totals, chunk.trace)) {
-            std::lock_guard lock(mutex);
-            stop = true;
-            changed.notify_all();
-            break;
-        }
-    }
-    for (auto& t : threads) t.join();
-}
-
 int RunSimulate(const std::vector<std::string>& args) {
     std::uint64_t games = 1000, players = 4, seed = 1;
     std::uint64_t jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -390,17 +321,25 @@ int RunSimulate(const std::vector<std::string>& args) {
     Totals totals;
     bool written = !trace || classic || trace->Write(TraceRulesHeader(houseRules));
     const auto wallStart = std::chrono::steady_clock::now();
-    auto makePlayer = [&]() -> std::unique_ptr<GamePlayer> {
-        if (scene) return std::make_unique<ScenePlayer>(seats, seed, resources, houseRules);
-        if (batch) return std::make_unique<BatchPlayer>(playForm, *board, seats, seed);
-        return std::make_unique<CorePlayer>(*board, seats, seed, houseRules);
+    auto makePlayer = [&] {
+        std::unique_ptr<GamePlayer> player;
+        if (scene) {
+            player = std::make_unique<ScenePlayer>(seats, seed, resources, houseRules);
+        } else if (batch) {
+            player = std::make_unique<BatchPlayer>(playForm, *board, seats, seed);
+        } else {
+            player = std::make_unique<CorePlayer>(*board, seats, seed, houseRules);
+        }
+        return [player = std::move(player), seats](long long first, long long last, Totals& totals, std::string* lines) {
+            player->PlayChunk(first, last, totals, lines, seats);
+        };
     };
-    PlayInChunks(static_cast<long long>(games), threads, perChunk, traced, makePlayer, seats,
-                 [&](const Totals& chunk, const std::string& lines) {
-                     totals.Merge(chunk);
-                     if (trace && !trace->Write(lines)) written = false;
-                     return written && totals.failedGame < 0;
-                 });
+    PlayInChunks<Totals>(static_cast<long long>(games), threads, perChunk, traced, makePlayer,
+                         [&](const Totals& chunk, const std::string& lines) {
+                             totals.Merge(chunk);
+                             if (trace && !trace->Write(lines)) written = false;
+                             return written && totals.failedGame < 0;
+                         });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (totals.failedGame >= 0) {
         std::fprintf(stderr, "ludo simulate: game %lld did not finish\n", totals.failedGame);
