@@ -36,9 +36,10 @@ HttpRequest MakeRequest(const ServicesSettings& settings, std::string method, co
     return r;
 }
 
-HttpsModule HttpsModule::Load(const std::vector<std::filesystem::path>& candidates) {
-    HttpsModule module;
-    auto note = [&](const std::string& why) { module.error += (module.error.empty() ? "" : "; ") + why; };
+ModuleSymbols LoadModuleSymbols(const std::vector<std::filesystem::path>& candidates, const char* abiSymbol, int abi,
+                                const std::vector<const char*>& symbols, const std::string& notOurs) {
+    ModuleSymbols out;
+    auto note = [&](const std::string& why) { out.error += (out.error.empty() ? "" : "; ") + why; };
     for (const auto& file : candidates) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
@@ -52,18 +53,30 @@ HttpsModule HttpsModule::Load(const std::vector<std::filesystem::path>& candidat
             note(why ? why : file.string());
             continue;
         }
-        auto* abi = reinterpret_cast<https::AbiFunction*>(dlsym(handle, https::kAbiSymbol));
-        auto* perform = reinterpret_cast<https::PerformFunction*>(dlsym(handle, https::kPerformSymbol));
-        if (!abi || !perform || abi() != https::kAbi) {
-            note(file.string() + " is not this game's https module");
+        using AbiFunction = int();
+        auto* abiOf = reinterpret_cast<AbiFunction*>(dlsym(handle, abiSymbol));
+        std::vector<void*> addresses;
+        for (const char* symbol : symbols)
+            if (void* address = dlsym(handle, symbol)) addresses.push_back(address);
+        if (!abiOf || addresses.size() != symbols.size() || abiOf() != abi) {
+            note(file.string() + " " + notOurs);
             dlclose(handle);
             continue;
         }
-        module.perform = perform;
-        module.error.clear();
-        return module;
+        out.addresses = std::move(addresses);
+        out.error.clear();
+        return out;
     }
-    module.error = "the https module could not be loaded: " + module.error;
+    out.error = "the https module could not be loaded: " + out.error;
+    return out;
+}
+
+HttpsModule HttpsModule::Load(const std::vector<std::filesystem::path>& candidates) {
+    HttpsModule module;
+    const ModuleSymbols loaded =
+        LoadModuleSymbols(candidates, https::kAbiSymbol, https::kAbi, {https::kPerformSymbol}, "is not this game's https module");
+    module.error = loaded.error;
+    if (!loaded.addresses.empty()) module.perform = reinterpret_cast<https::PerformFunction*>(loaded.addresses[0]);
     return module;
 }
 

@@ -67,6 +67,17 @@ class Control;
 }
 
 // The https module (ludo-https.so: the http library and OpenSSL), loaded on the first request.
+// The symbols of a module, from the first of `candidates` that is a module of this game's: one
+// whose function `abiSymbol` answers `abi` and that has each of `symbols`. Loaded for the life of
+// the process (its threads may still be in it). Each address in the order of `symbols`, or none
+// with `error` giving each file's reason, `notOurs` for a file that is no such module.
+struct ModuleSymbols {
+    std::vector<void*> addresses;  // empty when no candidate is the module
+    std::string error;
+};
+ModuleSymbols LoadModuleSymbols(const std::vector<std::filesystem::path>& candidates, const char* abiSymbol, int abi,
+                                const std::vector<const char*>& symbols, const std::string& notOurs);
+
 struct HttpsModule {
     void (*perform)(const https::Call*, https::Control*, HttpAnswer*) = nullptr;
     std::string error;  // why it could not be loaded, naming each file tried

@@ -1,7 +1,6 @@
 // Loading the https module's TLS pipe (tls_pipe.hpp).
 #include "online/clients/tls_pipe.hpp"
 
-#include <dlfcn.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,33 +22,14 @@ struct Symbols {
 const Symbols& Loaded() {
     static const Symbols symbols = [] {
         Symbols s;
-        auto note = [&](const std::string& why) { s.error += (s.error.empty() ? "" : "; ") + why; };
-        for (const auto& file : HttpsModule::Candidates()) {
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(file, ec)) {
-                note(file.string() + " is missing");
-                continue;
-            }
-            // Kept for the life of the process: its threads may still be in it.
-            void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                const char* why = dlerror();
-                note(why ? why : file.string());
-                continue;
-            }
-            auto* abi = reinterpret_cast<tls::AbiFunction*>(dlsym(handle, tls::kAbiSymbol));
-            s.open = reinterpret_cast<tls::OpenFunction*>(dlsym(handle, tls::kOpenSymbol));
-            s.wrap = reinterpret_cast<tls::WrapFunction*>(dlsym(handle, tls::kWrapSymbol));
-            s.close = reinterpret_cast<tls::CloseFunction*>(dlsym(handle, tls::kCloseSymbol));
-            if (abi && s.open && s.wrap && s.close && abi() == tls::kAbi) {
-                s.error.clear();
-                return s;
-            }
-            s.open = nullptr, s.wrap = nullptr, s.close = nullptr;
-            note(file.string() + " has no TLS pipe of this game's");
-            dlclose(handle);
-        }
-        s.error = "the https module could not be loaded: " + s.error;
+        const ModuleSymbols loaded =
+            LoadModuleSymbols(HttpsModule::Candidates(), tls::kAbiSymbol, tls::kAbi,
+                              {tls::kOpenSymbol, tls::kWrapSymbol, tls::kCloseSymbol}, "has no TLS pipe of this game's");
+        s.error = loaded.error;
+        if (loaded.addresses.empty()) return s;
+        s.open = reinterpret_cast<tls::OpenFunction*>(loaded.addresses[0]);
+        s.wrap = reinterpret_cast<tls::WrapFunction*>(loaded.addresses[1]);
+        s.close = reinterpret_cast<tls::CloseFunction*>(loaded.addresses[2]);
         return s;
     }();
     return symbols;
