@@ -15,6 +15,7 @@
 #include "server/redis_fixture.hpp"
 #include "server/room.hpp"
 #include "server/room_fixture.hpp"
+#include "server/scripted_player.hpp"
 
 namespace ludo::server {
 namespace {
@@ -48,70 +49,19 @@ struct Serve {
 };
 
 // A player that takes a short while over each of its decisions, as people do, so that a game
-// lasts long enough to be cut in the middle.
-struct Player {
-    Player(engine::MainThreadQueue& q, const std::vector<std::string>& servers, std::size_t first) {
-        GameServerClient::Options o;
-        o.url = servers[first % servers.size()];
-        for (std::size_t i = 1; i < servers.size(); ++i) o.otherServers.push_back(servers[(first + i) % servers.size()]);
-        o.mainThread = &q;
-        o.firstBackoffSeconds = 0.05;
-        o.maxBackoffSeconds = 0.4;
-        client = std::make_unique<GameServerClient>(o);
-        client->onSeated.Subscribe([this](const nlohmann::json& s) { FromState(s); });
-        client->onState.Subscribe([this](const nlohmann::json& s) { FromState(s); });
-        client->onEvent.Subscribe([this](const RoomEvent& e) { OnEvent(e); });
-        client->onResumed.Subscribe([this](const nlohmann::json& a) {
-            if (a.value("turn", -1) != client->seat()) return;
-            if (a.value("awaiting", "") == "roll") Later([this] { client->Roll(); });
-            else if (a.contains("movable") && !a["movable"].empty()) {
-                const int p = a["movable"][0].get<int>();
-                Later([this, p] { client->Choose(p); });
-            }
-        });
-    }
-    void Later(std::function<void()> fn) { due.emplace_back(Clock::now() + std::chrono::milliseconds(15), std::move(fn)); }
-    void Tick() {
-        const auto now = Clock::now();
-        for (std::size_t i = 0; i < due.size();) {
-            if (due[i].first <= now) {
-                auto fn = std::move(due[i].second);
-                due.erase(due.begin() + static_cast<long>(i));
-                fn();
-            } else {
-                ++i;
-            }
-        }
-    }
-    void FromState(const nlohmann::json& s) {
-        if (!s.contains("rules") || s.value("phase", "") != "playing") return;
-        if (s["rules"].value("turn", -1) != client->seat()) return;
-        if (s.value("awaiting", "") == "roll") Later([this] { client->Roll(); });
-        else if (!s["movable"].empty()) {
-            const int p = s["movable"][0].get<int>();
-            Later([this, p] { client->Choose(p); });
-        }
-    }
-    void OnEvent(const RoomEvent& e) {
-        events.push_back(e);
-        if (e.kind == "game_over") order = e.order;
-        if (client->resuming()) return;
-        const int me = client->seat();
-        if (e.kind == "started" && e.turn == me) Later([this] { client->Roll(); });
-        if (e.kind == "rolled" && e.seat == me && e.movable.size() >= 2) {
-            const int p = e.movable[0];
-            Later([this, p] { client->Choose(p); });
-        }
-        if ((e.kind == "rolled" || e.kind == "moved") && e.next == me && e.next >= 0) Later([this] { client->Roll(); });
-    }
-    std::unique_ptr<GameServerClient> client;
-    std::vector<std::pair<Clock::time_point, std::function<void()>>> due;
-    std::vector<RoomEvent> events;
-    std::vector<int> order;
-};
+// lasts long enough to be cut in the middle; it asks its room's server first, then the others.
+std::unique_ptr<test::ScriptedPlayer> NewPlayer(engine::MainThreadQueue& q, const std::vector<std::string>& servers,
+                                                std::size_t first) {
+    test::ScriptedPlayer::Options o;
+    o.url = servers[first % servers.size()];
+    for (std::size_t i = 1; i < servers.size(); ++i) o.otherServers.push_back(servers[(first + i) % servers.size()]);
+    o.maxBackoffSeconds = 0.4;
+    o.think = std::chrono::milliseconds(15);
+    return std::make_unique<test::ScriptedPlayer>(q, o);
+}
 
 struct Table {
-    std::unique_ptr<Player> host, guest;
+    std::unique_ptr<test::ScriptedPlayer> host, guest;
     std::size_t server = 0;  // where the host created the room
     rules::Options rules;    // the room's house rules
 };
@@ -148,8 +98,8 @@ protected:
         for (int r = 0; r < rooms; ++r) {
             auto& t = tables_[static_cast<std::size_t>(r)];
             t.server = static_cast<std::size_t>(r) % urls_.size();
-            t.host = std::make_unique<Player>(q_, urls_, t.server);
-            t.guest = std::make_unique<Player>(q_, urls_, t.server + 1);
+            t.host = NewPlayer(q_, urls_, t.server);
+            t.guest = NewPlayer(q_, urls_, t.server + 1);
             online::RoomSettings s;
             s.seats = 2;
             // Every other room plays house rules, which a server taking it over plays on.
@@ -218,7 +168,7 @@ protected:
             EXPECT_TRUE(room.over());
             EXPECT_EQ(room.state().rules, t.rules);
             EXPECT_EQ(room.order(), t.host->order);
-            for (const Player* p : {t.host.get(), t.guest.get()}) {
+            for (const test::ScriptedPlayer* p : {t.host.get(), t.guest.get()}) {
                 std::int64_t last = 0;
                 for (const auto& e : p->events) {
                     if (last > 0) {

@@ -21,6 +21,7 @@
 #include "fresh_folder.hpp"
 #include "online/clients/game_server_client.hpp"
 #include "server/room.hpp"
+#include "server/scripted_player.hpp"
 #include "server/server.hpp"
 
 namespace ludo::server {
@@ -42,51 +43,8 @@ bool Pump(engine::MainThreadQueue& q, const std::function<bool()>& done, double 
     return done();
 }
 
-// A player that plays its own turns as soon as the server says they are its: it rolls, and
-// chooses its first movable piece.
-struct Player {
-    Player(engine::MainThreadQueue& q, const std::string& url, const std::string& caFile = "") {
-        GameServerClient::Options o;
-        o.url = url;
-        o.caFile = caFile;
-        o.mainThread = &q;
-        o.firstBackoffSeconds = 0.05;
-        o.maxBackoffSeconds = 0.5;
-        client = std::make_unique<GameServerClient>(o);
-        client->onSeated.Subscribe([this](const nlohmann::json& s) { FromState(s); });
-        client->onState.Subscribe([this](const nlohmann::json& s) { FromState(s); });
-        client->onEvent.Subscribe([this](const RoomEvent& e) { OnEvent(e); });
-        // Back after a drop: the seat goes on from what the server says it must do now.
-        client->onResumed.Subscribe([this](const nlohmann::json& a) {
-            if (a.value("turn", -1) != client->seat()) return;
-            if (a.value("awaiting", "") == "roll") client->Roll();
-            else if (a.contains("movable") && !a["movable"].empty()) client->Choose(a["movable"][0].get<int>());
-        });
-        client->onRefused.Subscribe([this](std::int64_t, const std::string& reason, const std::string&) {
-            refusals.push_back(reason);
-        });
-    }
-    void FromState(const nlohmann::json& s) {
-        if (!s.contains("rules") || s.value("phase", "") != "playing") return;
-        if (s["rules"].value("turn", -1) != client->seat()) return;
-        if (s.value("awaiting", "") == "roll") client->Roll();
-        else if (!s["movable"].empty()) client->Choose(s["movable"][0].get<int>());
-    }
-    void OnEvent(const RoomEvent& e) {
-        events.push_back(e);
-        if (e.kind == "game_over") order = e.order;
-        if (!playing || client->resuming()) return;
-        const int me = client->seat();
-        if (e.kind == "started" && e.turn == me) client->Roll();
-        if (e.kind == "rolled" && e.seat == me && e.movable.size() >= 2) client->Choose(e.movable[0]);
-        if ((e.kind == "rolled" || e.kind == "moved") && e.next == me && e.next >= 0) client->Roll();
-    }
-    std::unique_ptr<GameServerClient> client;
-    std::vector<RoomEvent> events;
-    std::vector<int> order;
-    std::vector<std::string> refusals;
-    bool playing = true;
-};
+// A player that plays its own turns as soon as the server says they are its.
+using Player = test::ScriptedPlayer;
 
 ServerOptions TestOptions(const std::filesystem::path& data) {
     ServerOptions o;
