@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -169,7 +172,11 @@ TEST_F(CommandLineTest, ScriptedRunsLogLinksInsteadOfOpeningThem) {
     ::setenv("PATH", oldPath.c_str(), 1);
     if (oldHome) ::setenv("LUDO_HOME", savedHome.c_str(), 1); else ::unsetenv("LUDO_HOME");
     EXPECT_EQ(r.status, 0) << r.err;
-    ::usleep(200 * 1000);  // a browser started in spite of all would have written by now
+    // A browser started in spite of all is a child of this process: once every child has ended
+    // (at once when there is none), its mark would be written.
+    int status = 0;
+    while (::waitpid(-1, &status, 0) > 0 || errno == EINTR) {
+    }
     EXPECT_FALSE(fs::exists(dir / "opened"));
 }
 

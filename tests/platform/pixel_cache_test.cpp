@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -134,10 +135,13 @@ TEST_F(PixelCacheTest, TheFolderIsTrimmedToItsCapOldestFirst) {
         return dir / "probe.px";
     }());
     fs::remove(dir / "probe.px");
-    // Three entries written one after another, under a cap that holds two.
+    // Three entries written one after another, under a cap that holds two, each a minute younger
+    // than the one before (the file system's clock may not tell entries written at once apart).
+    const auto start = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    int minute = 0;
     for (const char* name : {"a.px", "b.px", "c.px"}) {
         Store(name, 2 * entry);
-        ::usleep(20000);  // distinct modification times
+        fs::last_write_time(dir / name, start + std::chrono::minutes(minute++));
     }
     EXPECT_FALSE(fs::exists(dir / "a.px"));
     EXPECT_TRUE(fs::exists(dir / "b.px"));
