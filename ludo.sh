@@ -33,11 +33,12 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build PRESET [TARGET...]: every target of the preset, or only those named.
+# build PRESET [TARGET...]: every target of the preset, or only those named. The test programs
+# are configured unless `tests=OFF` comes before the call (playing and fuzzing build none).
 build() {
   local preset=$1
   shift
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DLUDO_TESTS="${tests:-ON}" >/dev/null
   cmake --build --preset "$preset" ${1:+--target "$@"}
 }
 
@@ -60,13 +61,11 @@ fuzz_names() {
   for f in fuzz/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done
 }
 
-# A target's seeds: its own corpus in fuzz/corpus/NAME, and the shipped and test files it reads.
+# A target's seeds: its own corpus in fuzz/corpus/NAME, and the folders of shipped and test files
+# it reads, named on its "// seeds: FOLDER..." line (the tests replay the same).
 fuzz_seeds() {
   echo "fuzz/corpus/$1"
-  case "$1" in
-    positions) echo PositionsData ;;
-    script) echo tests/scripts ;;
-  esac
+  sed -n 's|^// seeds: \([^(]*\).*|\1|p' "fuzz/$1_fuzz.cpp" | tr ' ' '\n' | sed '/^$/d'
 }
 
 # The longest input a target tries: its "// max_len: N" line, which covers the real inputs of its
@@ -109,7 +108,7 @@ case "${1:-}" in
 esac
 if [ "${1:-}" = "fuzz" ]; then
   [ $# -eq 3 ] && [[ "$3" =~ ^[0-9]+$ ]] || { echo "usage: ./ludo.sh fuzz NAME SECONDS" >&2; exit 2; }
-  build fuzz
+  tests=OFF build fuzz
   run_fuzz "$2" "$3"
   exit
 fi
@@ -123,10 +122,10 @@ elif [ "${1:-}" = "test" ]; then
     ctest --preset "$preset" "$@"
   done
   echo "ludo.sh: building the fuzz targets and running each over its corpus and new inputs"
-  build fuzz
+  tests=OFF build fuzz
   for name in $(fuzz_names); do run_fuzz "$name" 15 200000; done
 else
   # Playing builds the game's program alone, none of the test programs.
-  build release ludo
+  tests=OFF build release ludo
   exec build/release/ludo "$@"
 fi

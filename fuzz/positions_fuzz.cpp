@@ -1,6 +1,7 @@
 // Position resources: any bytes under every resource name. A record that loads must write out and
 // read back as the same record, and the board's checks must never index past what loaded.
 // max_len: 262144 (position files, a few kilobytes each, with room to spare)
+// seeds: PositionsData (the shipped position files)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

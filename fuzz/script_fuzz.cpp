@@ -1,6 +1,7 @@
 // Scripts: any bytes as a script's text. A refusal names a line of the text and shows no control
 // byte; a script that parses has steps in line order.
 // max_len: 262144 (scripts, a few kilobytes each, with room to spare)
+// seeds: tests/scripts (the end-to-end scripts)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
