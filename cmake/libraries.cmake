@@ -32,6 +32,9 @@ target_include_directories(ludo_engine PUBLIC ${CMAKE_BINARY_DIR}/generated)
 include(GNUInstallDirs)
 file(RELATIVE_PATH LUDO_INSTALLED_DATA /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/ludo)
 target_compile_definitions(ludo_engine PRIVATE LUDO_INSTALLED_DATA="${LUDO_INSTALLED_DATA}")
+# The translations' catalogues likewise: share/locale as seen from the installed program's folder.
+file(RELATIVE_PATH LUDO_INSTALLED_LOCALE /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LOCALEDIR})
+target_compile_definitions(ludo_engine PRIVATE LUDO_INSTALLED_LOCALE="${LUDO_INSTALLED_LOCALE}")
 # Only the debug preset's build is a debug build (engine/build.hpp).
 target_compile_definitions(ludo_engine PUBLIC LUDO_DEBUG_BUILD=$<IF:$<CONFIG:Debug>,1,0>)
 target_link_libraries(ludo_engine PUBLIC nlohmann_json::nlohmann_json Threads::Threads SQLite::SQLite3)

@@ -5,6 +5,7 @@
 #include "app/board_builder.hpp"
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
+#include "engine/translate.hpp"
 #include "game/game_board_setup.hpp"
 #include "game/game_logic.hpp"
 #include "ui/board_marks.hpp"
@@ -99,10 +100,10 @@ BoardMarks& BuildBoardMarks(engine::Scene& scene, BoardObjects& board, GameUI& u
     // "Your turn" and "+1 roll" by the dice, on the in-game controls.
     TurnIndicator& turn = *ui.turnIndicator;
     SceneObject* controls = ui.gameplayScreen;
-    turn.yourTurnPill = &Pill(scene, "YourTurn", *controls, "Your turn", Hex(0x2E7D32), 96);
+    turn.yourTurnPill = &Pill(scene, "YourTurn", *controls, engine::Tr("Your turn"), Hex(0x2E7D32), 96);
     for (int c = 0; c < 4; ++c)
         turn.extraRollNotes[static_cast<size_t>(c)] =
-            &Pill(scene, "ExtraRoll" + std::to_string(c + 1), *controls, "+1 roll", Hex(0xF57C00), 84);
+            &Pill(scene, "ExtraRoll" + std::to_string(c + 1), *controls, engine::Tr("+1 roll"), Hex(0xF57C00), 84);
 
     watch.onCapture.push_back([&marks, &turn, logic = board.gameLogic](int seat, int pieceID) {
         marks.ShowCapture(seat, pieceID);

@@ -4,6 +4,7 @@
 
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
+#include "engine/translate.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_speed.hpp"
 #include "ui/game_ui.hpp"
@@ -82,12 +83,12 @@ DesktopControls BuildDesktopControls(Scene& scene, BoardObjects& board, GameUI& 
     // The shade takes every tap that misses the two buttons, so the game below cannot be played.
     Flat(scene, "Shade", &question, {0, 0}, {480, 854}, {0, 0, 0, 0.55f}, true);
     engine::UIImage& panel = Image(scene, "Panel", &question, {0, 0}, {380, 230}, "panel.svg", true);
-    engine::UIText& ask = Text(scene, "Question", &question, {0, 48}, {340, 44}, "Leave the game?", 30, kInkLight, true);
+    engine::UIText& ask = Text(scene, "Question", &question, {0, 48}, {340, 44}, engine::Tr("Leave the game?"), 30, kInkLight, true);
     look.texts.push_back(&ask);
     // Leave presses Home, whose click is the sound; Stay plays its own.
-    engine::UIButton& leaveButton = QuestionButton(scene, "LeaveButton", &question, {-86, -36}, "Leave", Hex(0xE53935));
+    engine::UIButton& leaveButton = QuestionButton(scene, "LeaveButton", &question, {-86, -36}, engine::Tr("Leave"), Hex(0xE53935));
     leaveButton.onClick.push_back([&leave] { leave.OnClickLeave(); });
-    engine::UIButton& stay = QuestionButton(scene, "StayButton", &question, {86, -36}, "Stay", Hex(0x43A047));
+    engine::UIButton& stay = QuestionButton(scene, "StayButton", &question, {86, -36}, engine::Tr("Stay"), Hex(0x43A047));
     stay.onClick.push_back([audio] { audio->ButtonClicked(); });
     stay.onClick.push_back([&leave] { leave.OnClickStay(); });
     leave.stayButton = &stay;

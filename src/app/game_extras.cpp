@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "engine/translate.hpp"
 #include "game/game_board_setup.hpp"
 #include "game/game_logic.hpp"
 #include "stores/dice_record.hpp"
@@ -18,6 +19,7 @@
 #include "ui/game_ui.hpp"
 #include "ui/game_watch.hpp"
 #include "ui/remembered_choices.hpp"
+#include "ui/seat_texts.hpp"
 #include "ui/skip_to_results.hpp"
 #include "ui/toggles.hpp"
 
@@ -31,6 +33,8 @@ using engine::Color;
 using engine::Scene;
 using engine::SceneObject;
 using engine::Vec2;
+using engine::Tr;
+using engine::TrC;
 
 // Columns of a dice table, in canvas pixels from the panel's centre.
 constexpr float kFaceX0 = -50, kFaceDX = 38, kSumX = 184;
@@ -45,7 +49,7 @@ DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string
     for (int f = 0; f < 6; ++f)
         ink.push_back(&Text(s, "Face" + std::to_string(f + 1), &root, {kFaceX0 + kFaceDX * f, top - 24}, {40, 20},
                             std::to_string(f + 1), 15, true));
-    ink.push_back(&Text(s, "Sum", &root, {kSumX, top - 24}, {48, 20}, "rolls", 14, true));
+    ink.push_back(&Text(s, "Sum", &root, {kSumX, top - 24}, {48, 20}, TrC("dice table", "rolls"), 14, true));
     for (int seat = 0; seat < 4; ++seat) {
         DiceRecordPanel::SeatRows& rows = table.seats[static_cast<size_t>(seat)];
         for (int kind = 0; kind < 2; ++kind) {
@@ -57,13 +61,13 @@ DiceRecordPanel::Table DiceTable(Scene& s, SceneObject& panel, const std::string
             if (kind == 0) {
                 rows.drawnRow = &row;
                 rows.dot = &Image(s, "Dot", &row, {-186, -9}, {16, 16}, "seat_dot.svg");
-                rows.name = &Text(s, "SeatName", &row, {-142, -9}, {62, 20}, "Seat " + std::to_string(seat + 1), 15,
+                rows.name = &Text(s, "SeatName", &row, {-142, -9}, {62, 20}, engine::Fill(Tr("Seat %d"), {std::to_string(seat + 1)}), 15,
                                   true, engine::UIText::Align::Left);
                 ink.push_back(rows.name);
             } else {
                 rows.shownRow = &row;
             }
-            ink.push_back(&Text(s, "Kind", &row, {-92, 0}, {44, 18}, kind == 0 ? "drawn" : "shown", 12, false,
+            ink.push_back(&Text(s, "Kind", &row, {-92, 0}, {44, 18}, kind == 0 ? TrC("dice table", "drawn") : TrC("dice table", "shown"), 12, false,
                                 engine::UIText::Align::Left));
             for (int c = 0; c < 7; ++c) {
                 const float x = c < 6 ? kFaceX0 + kFaceDX * c : kSumX;
@@ -87,7 +91,7 @@ BotLevelChoice& BuildBotLevelChoice(Scene& s, SceneObject& menu, GameUI& ui, Sce
     g.localPosition = {186, 206, 0};  // clear of the third mode tile
     auto& group = g.AddComponent<engine::ToggleGroup>();
     choice.group = &g;
-    look.texts.push_back(&Text(s, "Caption", &g, {0, 50}, {120, 20}, "BOT LEVEL", 13, true));
+    look.texts.push_back(&Text(s, "Caption", &g, {0, 50}, {120, 20}, Tr("BOT LEVEL"), 13, true));
     for (int i = 0; i < 3; ++i) {
         const BotLevel level = static_cast<BotLevel>(i);
         SceneObject& o = Rect(s, std::string("BotLevel") + BotLevelName(level), &g, {0, 26.0f - 26.0f * i}, {96, 24});
@@ -98,7 +102,7 @@ BotLevelChoice& BuildBotLevelChoice(Scene& s, SceneObject& menu, GameUI& ui, Sce
         engine::UIImage& on = Image(s, o.Name() + "On", &o, {0, 0}, {96, 24}, "pill.svg");
         on.color = Hex(0xFFC94A);
         toggle.checkmark = &on.gameObject();
-        engine::UIText& label = Text(s, "Label", &o, {0, 1}, {90, 20}, BotLevelName(level), 14, true);
+        engine::UIText& label = Text(s, "Label", &o, {0, 1}, {90, 20}, BotLevelWord(level), 14, true);
         label.color = Hex(0x263238);
         choice.toggles[static_cast<size_t>(i)] = &toggle;
         toggle.onValueChanged.push_back([&choice, audio](engine::UIToggle& t) {
@@ -168,12 +172,12 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     Flat(scene, "Shade", &panelObj, {0, 0}, {480, 854}, Color{0, 0, 0, 0.55f}, true);
     panel.background = &Image(scene, "Panel", &panelObj, {0, -4}, {466, 800}, "panel.svg", true);
     // Below the frame's inner line, which runs at 337.
-    panel.inkTexts.push_back(&Text(scene, "Title", &panelObj, {0, 306}, {400, 36}, "DICE RECORD", 28, true));
-    panel.thisGame = DiceTable(scene, panelObj, "ThisGameTable", 270, "THIS GAME", panel.inkTexts);
-    panel.allGames = DiceTable(scene, panelObj, "AllGamesTable", 30, "ALL GAMES ON THIS MACHINE", panel.inkTexts);
+    panel.inkTexts.push_back(&Text(scene, "Title", &panelObj, {0, 306}, {400, 36}, Tr("DICE RECORD"), 28, true));
+    panel.thisGame = DiceTable(scene, panelObj, "ThisGameTable", 270, Tr("THIS GAME"), panel.inkTexts);
+    panel.allGames = DiceTable(scene, panelObj, "AllGamesTable", 30, Tr("ALL GAMES ON THIS MACHINE"), panel.inkTexts);
     panel.onlineLine = &Text(scene, "OnlineGamesLine", &panelObj, {0, -218}, {400, 20}, "", 14);
     panel.inkTexts.push_back(panel.onlineLine);
-    panel.inkTexts.push_back(&Text(scene, "RulesLine", &panelObj, {0, -256}, {400, 40}, kDiceRulesLine, 13));
+    panel.inkTexts.push_back(&Text(scene, "RulesLine", &panelObj, {0, -256}, {400, 40}, Tr(kDiceRulesLine), 13));
     engine::UIButton& close = Button(scene, "DiceRecordCloseButton", &panelObj, {0, -316}, 64, "close_button.svg", audio);
     close.onClick.push_back([&panelObj] { panelObj.SetActive(false); });
     panelObj.SetActive(false);
@@ -185,7 +189,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     };
     opener(menu, "DiceRecordButton", {168, -252}, 70);
     if (menu)
-        look.texts.push_back(&Text(scene, "DiceRecordButtonCaption", menu, {168, -300}, {110, 20}, "Dice record", 14));
+        look.texts.push_back(&Text(scene, "DiceRecordButtonCaption", menu, {168, -300}, {110, 20}, Tr("Dice record"), 14));
     opener(controls, "GameDiceRecordButton", {-112, 372}, 56);
     if (menu) out.botLevels = &BuildBotLevelChoice(scene, *menu, ui, look, audio);
 
@@ -222,7 +226,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
     if (menu) {
         engine::UIButton& resume = Button(scene, "ResumeButton", menu, {-168, -252}, 70, "resume_button.svg", audio);
         resume.onClick.push_back([&save] { save.Resume(); });
-        look.texts.push_back(&Text(scene, "Caption", &resume.gameObject(), {0, -48}, {110, 20}, "Resume", 14));
+        look.texts.push_back(&Text(scene, "Caption", &resume.gameObject(), {0, -48}, {110, 20}, Tr("Resume"), 14));
         save.resumeButton = &resume.gameObject();
         save.note = &Text(scene, "SaveNote", menu, {0, -416}, {470, 18}, "", 12);
         look.texts.push_back(save.note);
@@ -246,7 +250,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
         auto& button = b.AddComponent<engine::UIButton>();
         button.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
         button.onClick.push_back([&skip] { skip.Skip(); });
-        Text(scene, "Label", &b, {0, 2}, {150, 30}, "Skip to results", 16, true).color = Color{1, 1, 1, 1};
+        Text(scene, "Label", &b, {0, 2}, {150, 30}, Tr("Skip to results"), 16, true).color = Color{1, 1, 1, 1};
         skip.button = &b;
         b.SetActive(false);
     }
@@ -260,7 +264,7 @@ GameExtras BuildGameExtras(Scene& scene, BoardObjects& board, GameUI& ui, SceneL
             return CheckRoomLogText(log, *resources);
         };
         engine::UIButton& b =
-            WordButton(scene, "CheckDiceButton", over, {0, -376}, {240, 44}, "Check the dice", Hex(0x5C6BC0), audio);
+            WordButton(scene, "CheckDiceButton", over, {0, -376}, {240, 44}, Tr("Check the dice"), Hex(0x5C6BC0), audio);
         b.onClick.push_back([&check] { check.OnClick(); });
         check.button = &b.gameObject();
         // The verdict takes the button's place; tapping it checks again (a failed fetch, say).

@@ -5,6 +5,7 @@
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 #include "app/hosted_server.hpp"
+#include "engine/translate.hpp"
 #include "online/clients/services_settings.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/online_play.hpp"
@@ -20,6 +21,8 @@ using engine::Color;
 using engine::Scene;
 using engine::SceneObject;
 using engine::Vec2;
+using engine::Tr;
+using engine::TrC;
 
 const Color kHostColor = Hex(0x2E7D32);
 const Color kJoinColor = Hex(0x1565C0);
@@ -99,50 +102,50 @@ OnlinePlay& BuildOnlineScreens(Scene& scene, SceneObject& canvas, SceneObject& g
     ui.onOnlinePlay = [&online] { online.OpenOnline(); };
 
     // ---- Online: Host or Join ----
-    SceneObject& choose = Screen(scene, "OnlineScreen", canvas, "PLAY ONLINE", look, audio, online);
+    SceneObject& choose = Screen(scene, "OnlineScreen", canvas, Tr("PLAY ONLINE"), look, audio, online);
     online.onlineScreen = &choose;
-    Caption(scene, "OnlineCaption", choose, 180, "PLAY WITH FRIENDS ON OTHER SCREENS", look);
-    WordButton(scene, "HostButton", &choose, {0, 80}, {260, 84}, "Host", kHostColor, audio)
+    Caption(scene, "OnlineCaption", choose, 180, Tr("PLAY WITH FRIENDS ON OTHER SCREENS"), look);
+    WordButton(scene, "HostButton", &choose, {0, 80}, {260, 84}, Tr("Host"), kHostColor, audio)
         .onClick.push_back([&online] { online.OpenHost(); });
-    look.texts.push_back(&Text(scene, "HostCaption", &choose, {0, 18}, {400, 24}, "Open a room and share its code", 16,
+    look.texts.push_back(&Text(scene, "HostCaption", &choose, {0, 18}, {400, 24}, Tr("Open a room and share its code"), 16,
                                kInkLight, false));
-    WordButton(scene, "JoinButton", &choose, {0, -80}, {260, 84}, "Join", kJoinColor, audio)
+    WordButton(scene, "JoinButton", &choose, {0, -80}, {260, 84}, Tr("Join"), kJoinColor, audio)
         .onClick.push_back([&online] { online.OpenJoin(); });
-    look.texts.push_back(&Text(scene, "JoinCaption", &choose, {0, -142}, {400, 24}, "Type a friend's room code", 16,
+    look.texts.push_back(&Text(scene, "JoinCaption", &choose, {0, -142}, {400, 24}, Tr("Type a friend's room code"), 16,
                                kInkLight, false));
 
     // ---- Host ----
-    SceneObject& host = Screen(scene, "HostScreen", canvas, "HOST A GAME", look, audio, online);
+    SceneObject& host = Screen(scene, "HostScreen", canvas, Tr("HOST A GAME"), look, audio, online);
     online.hostScreen = &host;
     SceneObject& settings = scene.CreateObject("HostSettings", &host);
     online.hostSettings = &settings;
-    Caption(scene, "SeatsCaption", settings, 232, "SEATS", look);
+    Caption(scene, "SeatsCaption", settings, 232, Tr("SEATS"), look);
     online.seatChoices = Choices(scene, "Seats", settings, 194, {"2", "3", "4"}, 80, audio,
                                  [&online](int i) { online.ChooseSeats(i + 2); });
-    Caption(scene, "BotsCaption", settings, 138, "BOTS FOR EMPTY SEATS", look);
-    online.botChoices = Choices(scene, "Bots", settings, 100, {"Easy", "Normal", "Hard"}, 110, audio,
+    Caption(scene, "BotsCaption", settings, 138, Tr("BOTS FOR EMPTY SEATS"), look);
+    online.botChoices = Choices(scene, "Bots", settings, 100, {TrC("bot level", "Easy"), TrC("bot level", "Normal"), TrC("bot level", "Hard")}, 110, audio,
                                 [&online](int i) { online.ChooseBot(i); });
-    Caption(scene, "TimerCaption", settings, 44, "TURN TIMER", look);
-    online.timerChoices = Choices(scene, "Timer", settings, 6, {"Off", "15 s", "30 s", "60 s"}, 84, audio,
+    Caption(scene, "TimerCaption", settings, 44, Tr("TURN TIMER"), look);
+    online.timerChoices = Choices(scene, "Timer", settings, 6, {TrC("turn timer", "Off"), Tr("15 s"), Tr("30 s"), Tr("60 s")}, 84, audio,
                                   [&online](int i) { online.ChooseTimer(i); });
     // The room's house rules: the choice of the selection screen's Rules button, changed in its panel.
-    Caption(scene, "HostRulesCaption", settings, -50, "HOUSE RULES (TAP TO CHANGE)", look);
+    Caption(scene, "HostRulesCaption", settings, -50, Tr("HOUSE RULES (TAP TO CHANGE)"), look);
     engine::UIButton& rules = Button(scene, "HostRulesButton", &settings, {0, -86}, {240, 42}, "pill.svg", audio);
     rules.gameObject().GetComponent<engine::UIImage>()->color = kRulesColor;
     online.hostRules = &Text(scene, "Label", &rules.gameObject(), {0, 1}, {228, 36}, "", 18, Hex(0x263238), true);
     rules.onClick.push_back([&online] { online.OpenRules(); });
-    WordButton(scene, "OpenRoomButton", &settings, {0, -156}, {220, 64}, "Open room", kHostColor, audio)
+    WordButton(scene, "OpenRoomButton", &settings, {0, -156}, {220, 64}, Tr("Open room"), kHostColor, audio)
         .onClick.push_back([&online] { online.OpenRoom(); });
 
     SceneObject& room = scene.CreateObject("HostRoom", &host);
     online.hostRoom = &room;
-    Caption(scene, "RoomCodeCaption", room, 236, "ROOM CODE", look);
+    Caption(scene, "RoomCodeCaption", room, 236, Tr("ROOM CODE"), look);
     Image(scene, "RoomCodePlate", &room, {0, 178}, {300, 84}, "note.svg").color = kField;
     online.roomCode = &Text(scene, "RoomCode", &room, {0, 180}, {290, 76}, "", 60, Hex(0x263238), true);
-    WordButton(scene, "CopyCodeButton", &room, {0, 108}, {150, 46}, "Copy", kJoinColor, audio)
+    WordButton(scene, "CopyCodeButton", &room, {0, 108}, {150, 46}, Tr("Copy"), kJoinColor, audio)
         .onClick.push_back([&online] { online.CopyCode(); });
     online.hostSeatTexts = SeatTexts(scene, "HostSeat", room, 50, look);
-    engine::UIButton& start = WordButton(scene, "StartButton", &room, {0, -112}, {200, 64}, "Start", kHostColor, audio);
+    engine::UIButton& start = WordButton(scene, "StartButton", &room, {0, -112}, {200, 64}, Tr("Start"), kHostColor, audio);
     start.onClick.push_back([&online] { online.StartGame(); });
     online.startButton = &start;
     room.SetActive(false);
@@ -150,21 +153,21 @@ OnlinePlay& BuildOnlineScreens(Scene& scene, SceneObject& canvas, SceneObject& g
     look.texts.push_back(online.hostNote);
 
     // ---- Join ----
-    SceneObject& join = Screen(scene, "JoinScreen", canvas, "JOIN A GAME", look, audio, online);
+    SceneObject& join = Screen(scene, "JoinScreen", canvas, Tr("JOIN A GAME"), look, audio, online);
     online.joinScreen = &join;
-    Caption(scene, "JoinCodeCaption", join, 236, "ROOM CODE", look);
+    Caption(scene, "JoinCodeCaption", join, 236, Tr("ROOM CODE"), look);
     engine::UIImage& codePlate = Image(scene, "JoinCodeField", &join, {0, 180}, {300, 84}, "note.svg", true);
     codePlate.color = kField;
     codePlate.gameObject().AddComponent<engine::UIButton>().onClick.push_back([&online] { online.FocusAddress(false); });
     online.joinCode = &Text(scene, "JoinCode", &join, {0, 182}, {290, 76}, "_", 50, Hex(0x263238), true);
     SceneObject& addressRow = scene.CreateObject("JoinAddressRow", &join);
     online.joinAddressRow = &addressRow;
-    Caption(scene, "JoinAddressCaption", addressRow, 118, "HOST'S ADDRESS (TAB)", look);
+    Caption(scene, "JoinAddressCaption", addressRow, 118, Tr("HOST'S ADDRESS (TAB)"), look);
     engine::UIImage& addressPlate = Image(scene, "JoinAddressField", &addressRow, {0, 80}, {340, 48}, "note.svg", true);
     addressPlate.color = kField;
     addressPlate.gameObject().AddComponent<engine::UIButton>().onClick.push_back([&online] { online.FocusAddress(true); });
     online.joinAddress = &Text(scene, "JoinAddress", &addressRow, {0, 81}, {330, 40}, "", 24, Hex(0x263238), true);
-    WordButton(scene, "JoinRoomButton", &join, {0, 10}, {200, 64}, "Join", kJoinColor, audio)
+    WordButton(scene, "JoinRoomButton", &join, {0, 10}, {200, 64}, Tr("Join"), kJoinColor, audio)
         .onClick.push_back([&online] { online.JoinRoom(); });
     online.joinNote = &Text(scene, "JoinNote", &join, {0, -50}, {420, 30}, "", 17, kInkLight, true);
     look.texts.push_back(online.joinNote);
@@ -175,7 +178,7 @@ OnlinePlay& BuildOnlineScreens(Scene& scene, SceneObject& canvas, SceneObject& g
     online.emoteBar = &bar;
     for (int i = 0; i < 6; ++i)
         WordButton(scene, std::string("Emote") + OnlinePlay::kEmotes[i], &bar, {RowX(i, 6, 76), -392}, {70, 38},
-                   OnlinePlay::kEmoteWords[i], Hex(0x546E7A), audio)
+                   Tr(OnlinePlay::kEmoteWords[i]), Hex(0x546E7A), audio)
             .onClick.push_back([&online, i] { online.SendEmote(i); });
     bar.SetActive(false);
     for (int c = 0; c < 4; ++c) {
@@ -194,7 +197,7 @@ OnlinePlay& BuildOnlineScreens(Scene& scene, SceneObject& canvas, SceneObject& g
     SceneObject& lost = scene.CreateObject("ReconnectingNote", &canvas);
     Flat(scene, "Shade", &lost, {0, 0}, {480, 854}, {0, 0, 0, 0.45f}, true);
     Image(scene, "Plate", &lost, {0, 0}, {320, 80}, "note.svg");
-    Text(scene, "ReconnectingText", &lost, {0, 2}, {300, 60}, "Reconnecting…", 32, Hex(0x263238), true);
+    Text(scene, "ReconnectingText", &lost, {0, 2}, {300, 60}, Tr("Reconnecting…"), 32, Hex(0x263238), true);
     lost.SetActive(false);
     online.reconnecting = &lost;
     return online;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -19,11 +20,13 @@
 #include "engine/frame_pace.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
+#include "engine/translate.hpp"
 #include "engine/version.hpp"
 #include "online/clients/services_settings.hpp"
 #include "online/clients/worker.hpp"
 #include "platform/clipboard.hpp"
 #include "platform/frontend.hpp"
+#include "ui/language_choice.hpp"
 
 namespace ludo::app {
 
@@ -44,7 +47,7 @@ double ThreadCpuMilliseconds() {
 }
 
 const std::string kUsage =
-    std::string("[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing] [--size WxH] ") +
+    std::string("[--headless] [--script FILE] [--shots DIR] [--gallery] [--seed N] [--timing] [--size WxH] [--lang CODE] ") +
     kServicesFlagsUsage;
 
 struct PlayOptions {
@@ -56,6 +59,7 @@ struct PlayOptions {
     std::optional<std::uint64_t> seed;
     ServicesFlags services;
     int width = 540, height = 960;  // the window in points, or the off-screen frame in pixels
+    std::string language;           // a shipped language's code, or empty for the remembered or the system's
 };
 
 // "WxH" with whole numbers from 1 to 8192.
@@ -87,8 +91,9 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
     flags.Text("--script", o.script);
     flags.Path("--shots", o.shots);
     flags.Unsigned("--seed", o.seed);
-    std::string size;
+    std::string size, language;
     flags.Text("--size", size);
+    flags.Text("--lang", language);
     if (!flags.Parse(rest)) {
         error = flags.Error();
         return false;
@@ -96,6 +101,11 @@ bool ParseOptions(const std::vector<std::string>& args, PlayOptions& o, std::str
     if (flags.Seen("--size") && !ParseSize(size, o.width, o.height)) {
         error = "--size " + QuotedValue(size) + ": needs WIDTHxHEIGHT in whole numbers from 1 to 8192";
         return false;
+    }
+    if (flags.Seen("--lang")) {
+        const auto code = LanguageFlag(language, error);
+        if (!code) return false;
+        o.language = *code;
     }
     return true;
 }
@@ -175,6 +185,11 @@ bool OpenDevices(const PlayOptions& options, bool scripted, OpenedDevices& d, st
     if (!paths.configDir.empty()) d.filePrefs.emplace(paths.configDir / "prefs.json");
     d.prefs = d.filePrefs ? static_cast<engine::IPrefs*>(&*d.filePrefs) : &d.memoryPrefs;
     engine::IPrefs& prefs = *d.prefs;
+    // Before the front end starts any thread: the language is set through the environment.
+    std::string noCatalogue;
+    if (!engine::UseLanguage(StartLanguage(options.language, &prefs, [](const char* name) { return std::getenv(name); }),
+                             engine::CatalogueFolder("/proc/self/exe"), noCatalogue))
+        engine::Log(noCatalogue);
     // A played window opens where it was left; a scripted one always at its given size.
     d.keepsWindow = !options.headless && !scripted;
     if (d.keepsWindow) frontendOptions.restore = platform::LoadWindowState(prefs);

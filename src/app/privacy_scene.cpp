@@ -5,6 +5,7 @@
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 #include "engine/log.hpp"
+#include "engine/translate.hpp"
 #include "online/clients/online_clients.hpp"
 #include "online/firebase_manager.hpp"
 #include "online/clients/services_settings.hpp"
@@ -22,6 +23,8 @@ namespace {
 using engine::Color;
 using engine::Scene;
 using engine::SceneObject;
+using engine::SceneObject;
+using engine::Tr;
 
 const Color kShade{0, 0, 0, 0.55f};
 constexpr size_t kHostChars = 48;  // a longer host name is cut where it is shown
@@ -37,28 +40,29 @@ std::string Host(const std::string& url) {
 
 // What the panel says: what stays here, what is sent where, how to send nothing.
 std::string PrivacyText(const std::optional<ServicesSettings>& s) {
-    std::string text =
+    std::string text = Tr(
         "Kept on this computer: your choices and settings (prefs.json in ~/.config/ludo/), the saved game, "
         "the dice record, the queue of usage counts and a cache of pictures and promoted games "
-        "(in ~/.local/share/ludo/). None of it is sent anywhere by itself.\n\n";
+        "(in ~/.local/share/ludo/). None of it is sent anywhere by itself.\n\n");
     std::string sent;
     auto line = [&sent](const std::string& what, const std::string& url) {
-        if (!url.empty()) sent += "- " + what + " " + Host(url) + "\n";
+        if (!url.empty()) sent += engine::Fill(what, {Host(url)}) + "\n";
     };
     if (s) {
-        line("settings from", s->remoteConfigUrl);
-        line("promoted games from", s->databaseUrl);
-        line("usage counts to", s->analyticsUrl);
-        line("messages from", s->messagesUrl);
-        line("advertisements from", s->adsUrl);
+        // TRANSLATORS: the lines of the privacy panel's list of servers; %s is a server's host name.
+        line(Tr("- settings from %s"), s->remoteConfigUrl);
+        line(Tr("- promoted games from %s"), s->databaseUrl);
+        line(Tr("- usage counts to %s"), s->analyticsUrl);
+        line(Tr("- messages from %s"), s->messagesUrl);
+        line(Tr("- advertisements from %s"), s->adsUrl);
     }
     if (sent.empty()) {
-        text += "Sent: nothing. No server is set for this game.\n\n";
+        text += Tr("Sent: nothing. No server is set for this game.") + "\n\n";
     } else {
-        text += "Sent, to the servers set for this game (usage counts only if you say yes):\n" + sent + "\n";
+        text += Tr("Sent, to the servers set for this game (usage counts only if you say yes):") + "\n" + sent + "\n";
     }
-    text += "To send nothing: switch usage counts off below, and take the server addresses out of "
-            "services.json in ~/.config/ludo/.";
+    text += Tr("To send nothing: switch usage counts off below, and take the server addresses out of "
+               "services.json in ~/.config/ludo/.");
     return text;
 }
 
@@ -81,7 +85,7 @@ PrivacyObjects BuildPrivacy(Scene& scene, GameUI& ui, SceneLook& look, AudioFX* 
     ui.privacyPanel = &panel;
     engine::UIImage& dialog = Image(scene, "PrivacyDialog", &panel, {0, 0}, {440, 720}, "panel.svg", true);
     look.panelPlates.push_back(&dialog);
-    look.texts.push_back(&Text(scene, "PrivacyTitle", &panel, {0, 282}, {360, 40}, "PRIVACY", 28, true));
+    look.texts.push_back(&Text(scene, "PrivacyTitle", &panel, {0, 282}, {360, 40}, Tr("PRIVACY"), 28, true));
     look.texts.push_back(&Text(scene, "PrivacyText", &panel, {0, 86}, {384, 330}, PrivacyText(settings), 16, false,
                                engine::UIText::Align::Left));
     SceneObject& row = scene.CreateObject("UsageCountsRow", &panel);
@@ -106,10 +110,10 @@ PrivacyObjects BuildPrivacy(Scene& scene, GameUI& ui, SceneLook& look, AudioFX* 
     consent.questionText = &Text(scene, "ConsentText", &question, {0, 56}, {360, 110}, "", 24, true);
     look.texts.push_back(consent.questionText);
     look.texts.push_back(&Text(scene, "ConsentNote", &question, {0, -10}, {360, 24},
-                               "You can change this under Privacy.", 15));
-    engine::UIButton& yes = WordButton(scene, "ConsentYesButton", &question, {-86, -80}, {150, 54}, "Yes", Hex(0x43A047), audio);
+                               Tr("You can change this under Privacy."), 15));
+    engine::UIButton& yes = WordButton(scene, "ConsentYesButton", &question, {-86, -80}, {150, 54}, Tr("Yes"), Hex(0x43A047), audio);
     yes.onClick.push_back([&consent] { consent.Answer(true); });
-    engine::UIButton& no = WordButton(scene, "ConsentNoButton", &question, {86, -80}, {150, 54}, "No", Hex(0x90A4AE), audio);
+    engine::UIButton& no = WordButton(scene, "ConsentNoButton", &question, {86, -80}, {150, 54}, Tr("No"), Hex(0x90A4AE), audio);
     no.onClick.push_back([&consent] { consent.Answer(false); });
     question.SetActive(false);
     return out;

@@ -4,6 +4,7 @@
 
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
+#include "engine/translate.hpp"
 #include "game/game_logic.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/game_ui.hpp"
@@ -14,6 +15,7 @@ namespace ludo::app {
 
 using namespace canvas;
 using engine::SceneObject;
+using engine::Tr;
 
 namespace {
 
@@ -44,8 +46,8 @@ RulesChoice& BuildRulesPanel(engine::Scene& scene, GameUI& ui, GameLogic& logic,
     SceneObject& panel =
         Flat(scene, "RulesPanel", &canvas, {0, 0}, {480, 854}, engine::Color{0, 0, 0, 0.55f}, true).gameObject();
     look.panelPlates.push_back(&Image(scene, "RulesDialog", &panel, {0, 0}, {450, 780}, "panel.svg", true));
-    look.texts.push_back(&Text(scene, "RulesTitle", &panel, {0, 312}, {360, 36}, "HOUSE RULES", 28, true));
-    look.texts.push_back(&Text(scene, "RulesPresetsCaption", &panel, {0, 272}, {360, 20}, "PRESETS", 14, true));
+    look.texts.push_back(&Text(scene, "RulesTitle", &panel, {0, 312}, {360, 36}, Tr("HOUSE RULES"), 28, true));
+    look.texts.push_back(&Text(scene, "RulesPresetsCaption", &panel, {0, 272}, {360, 20}, Tr("PRESETS"), 14, true));
 
     SceneObject& presets = scene.CreateObject("RulesPresets", &panel);
     presets.localPosition = {0, 240, 0};
@@ -55,7 +57,7 @@ RulesChoice& BuildRulesPanel(engine::Scene& scene, GameUI& ui, GameLogic& logic,
         const int i = static_cast<int>(p);
         SceneObject* lit = nullptr;
         SceneObject& o = Pill(scene, std::string("Rules") + rules::PresetTitle(p), &presets, {-128.0f + 128.0f * i, 0},
-                              {116, 34}, rules::PresetTitle(p), 16, &lit);
+                              {116, 34}, Tr(rules::PresetTitle(p)), 16, &lit);
         auto& toggle = o.AddComponent<engine::UIToggle>();
         toggle.group = &group;
         group.toggles.push_back(&toggle);
@@ -68,16 +70,16 @@ RulesChoice& BuildRulesPanel(engine::Scene& scene, GameUI& ui, GameLogic& logic,
         });
     }
     look.texts.push_back(&Text(scene, "RulesPresetsLine", &panel, {0, 210}, {400, 18},
-                               "Family: out on 1 or 6; no extra roll for a capture", 13));
+                               Tr("Family: out on 1 or 6; no extra roll for a capture"), 13));
 
     for (int n = 0; n < rules::kRuleLines; ++n) {
         const rules::RuleLine& line = rules::RuleLines()[static_cast<size_t>(n)];
         const float y = 158.0f - 74.0f * n;
         SceneObject& row = Rect(scene, std::string("RulesRow") + std::to_string(n + 1), &panel, {0, y}, {400, 60});
         // Inside the dialog's inner line, which runs 190 from the centre.
-        look.texts.push_back(&Text(scene, "Title", &row, {-46, 12}, {256, 22}, line.title, 17, true,
+        look.texts.push_back(&Text(scene, "Title", &row, {-46, 12}, {256, 22}, Tr(line.title), 17, true,
                                    engine::UIText::Align::Left));
-        look.texts.push_back(&Text(scene, "Explanation", &row, {-46, -14}, {256, 34}, line.explanation, 13, false,
+        look.texts.push_back(&Text(scene, "Explanation", &row, {-46, -14}, {256, 34}, Tr(line.explanation), 13, false,
                                    engine::UIText::Align::Left));
         SceneObject& pill = Pill(scene, std::string("RulesValue") + std::to_string(n + 1), &row, {130, 0}, {92, 34}, "", 15);
         auto& button = pill.AddComponent<engine::UIButton>();
@@ -94,14 +96,14 @@ RulesChoice& BuildRulesPanel(engine::Scene& scene, GameUI& ui, GameLogic& logic,
         // Left of the game-mode tiles, across from the bot levels, in the tiles' row for the keys.
         SceneObject& g = scene.CreateObject("RulesGroup", menu);
         g.localPosition = {-182, 206, 0};
-        look.texts.push_back(&Text(scene, "Caption", &g, {0, 50}, {90, 20}, "RULES", 13, true));
+        look.texts.push_back(&Text(scene, "Caption", &g, {0, 50}, {90, 20}, Tr("RULES"), 13, true));
         SceneObject& open = Pill(scene, "RulesButton", &g, {0, 0}, {86, 40}, "", 16);
         open.FindChild("Tile")->GetComponent<engine::UIImage>()->color = Hex(0xFFC94A);
         auto& button = open.AddComponent<engine::UIButton>();
         button.onClick.push_back([audio] { if (audio) audio->ButtonClicked(); });
         button.onClick.push_back([&panel] { panel.SetActive(true); });
         choice.buttonLabel = open.FindChild("Label")->GetComponent<engine::UIText>();
-        look.texts.push_back(&Text(scene, "RulesButtonHint", &g, {0, -34}, {90, 18}, "tap to change", 12));
+        look.texts.push_back(&Text(scene, "RulesButtonHint", &g, {0, -34}, {90, 18}, Tr("tap to change"), 12));
     }
 
     // The Host screen opens a room with these rules and changes them in this panel.

@@ -139,6 +139,11 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view raw, int lineNumber, 
         step.kind = verb == "expect-active" ? K::ExpectActive : K::ExpectInactive;
         if (!needRest("an object name")) return std::nullopt;
         step.text = rest;
+    } else if (verb == "expect-text") {
+        step.kind = K::ExpectText;
+        if (words.size() < 2) return fail("expect-text needs an object name and the text it shows");
+        step.text = words[0];
+        step.shown = Trim(rest.substr(words[0].size()));
     } else if (verb == "wait-log" || verb == "play") {
         step.kind = verb == "play" ? K::Play : K::WaitLog;
         step.seconds = 60;
@@ -358,6 +363,14 @@ std::optional<std::string> ScriptRunner::RunStep(const ScriptStep& step, bool& s
             if (!scene_.Find(step.text)) return "no object named " + step.text;
             if (scene_.Find(step.text, true)) return step.text + " is active";
             break;
+        case K::ExpectText: {
+            const engine::SceneObject* o = scene_.Find(step.text);
+            if (!o) return "no object named " + step.text;
+            const auto* t = o->GetComponent<engine::UIText>();
+            if (!t) return step.text + " shows no text";
+            if (t->text != step.shown) return step.text + " shows \"" + engine::Quoted(t->text, 80) + "\", not \"" + step.shown + "\"";
+            break;
+        }
         case K::Seed:
             if (!random_) return "no seedable random source";
             random_->Seed(step.seed);

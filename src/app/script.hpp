@@ -43,10 +43,11 @@ class SeededRandom;
 namespace ludo::app {
 
 struct ScriptStep {
-    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Wheel, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, Seed, Quit, WaitLog, Play, Type };
+    enum class Kind { Scene, Wait, TapName, TapPoint, Drag, Wheel, Key, Roll, Speed, Screenshot, ExpectLog, ExpectActive, ExpectInactive, ExpectText, Seed, Quit, WaitLog, Play, Type };
     Kind kind = Kind::Quit;
     int line = 0;         // 1-based line in the file
     std::string text;     // object name, key, file, log text or scene name
+    std::string shown;    // expect-text: the text the object shows
     double seconds = 0;   // wait; the factor of speed; the wheel's notches
     engine::Vec2 point;   // tap X Y, the start of a drag and where the wheel turns, reference pixels
     engine::Vec2 to;      // the end of a drag

@@ -4,6 +4,7 @@
 
 #include "app/canvas_parts.hpp"
 #include "engine/image_codec.hpp"
+#include "engine/translate.hpp"
 #include "engine/ui.hpp"
 #include "online/ad_manager.hpp"
 #include "online/clients/online_clients.hpp"
@@ -90,7 +91,7 @@ engine::ObjectTemplate MakeGameItemTemplate(AudioFX* audio, const GameUI* ui) {
         SceneObject& item = card.gameObject();
         Image(s, "GameIcon", &item, {-149, 3}, {78, 78}, "promo_icon.svg");
         Text(s, "GameName", &item, {-2, 3}, {196, 60}, "", 21, true, engine::UIText::Align::Left);
-        engine::UIButton& store = WordButton(s, "GameStoreButton", &item, {140, 3}, {104, 46}, "GET", kGreen, audio);
+        engine::UIButton& store = WordButton(s, "GameStoreButton", &item, {140, 3}, {104, 46}, engine::Tr("GET"), kGreen, audio);
         store.gameObject().AddComponent<GenericButtonBehaviour>();
         ServicesLook::Colour(item, ui && ui->SelectedGameTheme() == GameTheme::Dark);
         return item;
@@ -120,14 +121,14 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     look.panels.push_back(&dialog);
     SceneObject& header = scene.CreateObject("UpdateHeader", &dialog.gameObject());
     Image(scene, "UpdateIcon", &header, {0, 166}, {92, 92}, "update_icon.svg");
-    look.texts.push_back(&Text(scene, "UpdateTitle", &header, {0, 92}, {340, 36}, "UPDATE AVAILABLE", 26, true));
+    look.texts.push_back(&Text(scene, "UpdateTitle", &header, {0, 92}, {340, 36}, engine::Tr("UPDATE AVAILABLE"), 26, true));
     look.texts.push_back(&Text(scene, "UpdateMessage", &dialog.gameObject(), {0, 20}, {340, 96}, "", 20));
     SceneObject& row = scene.CreateObject("UpdateButtons", &dialog.gameObject());
     row.localPosition = {0, -100, 0};
     row.AddComponent<ButtonRow>();
-    engine::UIButton& updateButton = WordButton(scene, "UpdateButton", &row, {-86, 0}, {156, 56}, "UPDATE", kGreen, audio);
+    engine::UIButton& updateButton = WordButton(scene, "UpdateButton", &row, {-86, 0}, {156, 56}, engine::Tr("UPDATE"), kGreen, audio);
     updateButton.onClick.push_back([&firebase] { firebase.UpdateApp(); });
-    engine::UIButton& dismiss = WordButton(scene, "DismissButton", &row, {86, 0}, {156, 56}, "LATER", kGrey, audio);
+    engine::UIButton& dismiss = WordButton(scene, "DismissButton", &row, {86, 0}, {156, 56}, engine::Tr("LATER"), kGrey, audio);
     dismiss.onClick.push_back([&firebase] { firebase.CloseUpdatePanel(); });
 
     SceneObject& promo = Shade(scene, "GamePromoPanel", &canvasObj);
@@ -136,7 +137,7 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
     look.panels.push_back(&promoDialog);
     SceneObject& pd = promoDialog.gameObject();
     Image(scene, "PromoIcon", &pd, {0, 336}, {84, 84}, "other_games_icon.svg");
-    look.texts.push_back(&Text(scene, "PromoTitle", &pd, {0, 268}, {340, 40}, "MORE GAMES", 28, true));
+    look.texts.push_back(&Text(scene, "PromoTitle", &pd, {0, 268}, {340, 40}, engine::Tr("MORE GAMES"), 28, true));
     engine::UIButton& close = Button(scene, "PromoCloseButton", &pd, {178, 300}, {56, 56}, "close_button.svg", audio);
     close.onClick.push_back([&firebase] { firebase.CloseVeltoGames(); });
     // The list scrolls in a window under the title, clear of the dialog's rim: a long list is
@@ -165,7 +166,7 @@ ServicesObjects BuildServices(Scene& scene, GameUI& ui, AudioFX* audio) {
             list.ScrollTo(0);
             firebase.ShowVeltoGames();
         });
-        look.texts.push_back(&Text(scene, "Caption", &open.gameObject(), {0, -48}, {110, 20}, "More games", 14));
+        look.texts.push_back(&Text(scene, "Caption", &open.gameObject(), {0, -48}, {110, 20}, engine::Tr("More games"), 14));
         firebase.zorvikGamesButton = &open;
     }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "engine/translate.hpp"
 #include "engine/devices.hpp"
 #include "engine/image_codec.hpp"
 #include "engine/log.hpp"
@@ -56,10 +57,16 @@ std::string TimeText(std::chrono::system_clock::time_point t) {
 }
 
 // Outside text put after `prefix` in `text`, cut to what its rectangle holds.
-void SetFitted(engine::UIText& text, const std::string& prefix, const std::string& outside) {
+// `pattern`'s %s is the outside text, shortened so that the whole fits; an empty pattern is the
+// outside text alone.
+void SetFitted(engine::UIText& text, const std::string& pattern, const std::string& outside) {
     const auto* rect = text.gameObject().GetComponent<engine::UIRect>();
     const std::size_t fit = rect ? engine::CharsThatFit(rect->size, text.fontSize, text.bold) : 64;
-    text.text = prefix + engine::Shortened(outside, fit > prefix.size() + 1 ? fit - prefix.size() : 1);
+    std::size_t own = 0;  // the pattern's own characters, without its %s
+    for (char c : pattern) own += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    own = own >= 2 ? own - 2 : 0;
+    const std::string shown = engine::Shortened(outside, fit > own + 1 ? fit - own : 1);
+    text.text = pattern.empty() ? shown : engine::Fill(pattern, {shown});
 }
 
 bool SafeNameChar(char c) {
@@ -198,7 +205,8 @@ void FirebaseManager::DisplayData() {
         engine::SceneObject* dismiss = buttons ? buttons->Child(1) : nullptr;
         Log(force == 1 ? "Show force update dialog" : "Show normal update dialog");
         if (auto* text = message ? message->GetComponent<engine::UIText>() : nullptr)
-            SetFitted(*text, "New version is available with ", note);
+            // TRANSLATORS: the update prompt; %s is the new version's note, as the game's server words it.
+            SetFitted(*text, engine::Tr("New version is available with %s"), note);
         if (force == 1 && dismiss) dismiss->SetActive(false);
         updatePanel->SetActive(true);
     }

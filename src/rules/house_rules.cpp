@@ -14,9 +14,10 @@ const char* PresetKey(Preset p) {
 
 const char* PresetTitle(Preset p) {
     switch (p) {
-        case Preset::Quick: return "Quick";
-        case Preset::Family: return "Family";
-        default: return "Classic";
+        // TRANSLATORS: the names of the house rules' presets, on the Rules button and panel.
+        case Preset::Quick: return N_("Quick");
+        case Preset::Family: return N_("Family");
+        default: return N_("Classic");
     }
 }
 
@@ -35,12 +36,13 @@ std::optional<Preset> PresetOf(const Options& o) {
 
 const std::array<RuleLine, kRuleLines>& RuleLines() {
     static const std::array<RuleLine, kRuleLines> lines{{
-        {"leave-on-one", "Leave home on 1 or 6", "A piece comes out of home on a one as well as on a six."},
-        {"capture-roll", "Capture rolls again", "Sending a piece home earns another roll."},
-        {"safe-cells", "Safe stars", "Nothing is captured on the stars and the start cells."},
-        {"exact-end", "Exact roll home", "The centre takes an exact roll; off, a longer roll stops there."},
-        {"three-sixes-lose", "Three sixes lose", "A third six in a row loses the turn instead of becoming 1 to 5."},
-        {"quick", "Quick game", "One piece starts out; the first seat home with these pieces wins."},
+        // TRANSLATORS: each house rule's title and its line of explanation on the Rules panel.
+        {"leave-on-one", N_("Leave home on 1 or 6"), N_("A piece comes out of home on a one as well as on a six.")},
+        {"capture-roll", N_("Capture rolls again"), N_("Sending a piece home earns another roll.")},
+        {"safe-cells", N_("Safe stars"), N_("Nothing is captured on the stars and the start cells.")},
+        {"exact-end", N_("Exact roll home"), N_("The centre takes an exact roll; off, a longer roll stops there.")},
+        {"three-sixes-lose", N_("Three sixes lose"), N_("A third six in a row loses the turn instead of becoming 1 to 5.")},
+        {"quick", N_("Quick game"), N_("One piece starts out; the first seat home with these pieces wins.")},
     }};
     return lines;
 }
@@ -153,7 +155,7 @@ std::optional<Options> RulesFromBits(int bits) {
 
 const char* RulesTitle(const Options& o) {
     const auto p = PresetOf(o);
-    return p ? PresetTitle(*p) : "House";
+    return p ? PresetTitle(*p) : N_("House");
 }
 
 std::string RulesName(const Options& o) {

@@ -12,6 +12,10 @@
 
 namespace ludo::rules {
 
+// Marks a name or a line the screens show for the translators' template; the core keeps it in
+// English, and the screens translate it where they show it.
+constexpr const char* N_(const char* english) { return english; }
+
 enum class Preset { Classic, Quick, Family };
 inline constexpr std::array<Preset, 3> kPresets{Preset::Classic, Preset::Quick, Preset::Family};
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scene.hpp"
+#include "engine/translate.hpp"
 
 struct sqlite3;
 
@@ -31,8 +32,8 @@ struct DiceCounts {
 
 // The one line that says which rules change a drawn face, shown beside the counts.
 inline constexpr const char* kDiceRulesLine =
-    "Rules that change a drawn face: a seat with every piece at home always rolls a six; "
-    "the third six in a row becomes a 1 to 5.";
+    engine::N_("Rules that change a drawn face: a seat with every piece at home always rolls a six; "
+               "the third six in a row becomes a 1 to 5.");
 
 class DiceRecord : public engine::Component {
 public:

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "engine/log.hpp"
+#include "engine/translate.hpp"
 #include "engine/version.hpp"
 #include "game/game_logic.hpp"
 #include "stores/dice_record.hpp"
@@ -28,7 +29,7 @@ void GameSave::Awake() {
         savingOff_ = true;
         tell("Ludo is already running with the data folder " + storage_->Folder().string() +
                  "; this copy does not save its game",
-             "Ludo is already running: this copy does not save its game.");
+             engine::Tr("Ludo is already running: this copy does not save its game."));
     }
     std::optional<std::string> text;
     if (storage_ && storage_->Exists(SavedGame::kFileName)) {
@@ -36,7 +37,7 @@ void GameSave::Awake() {
         const auto size = std::filesystem::file_size(storage_->Folder() / SavedGame::kFileName, ec);
         if (!ec && size > SavedGame::kMaxBytes) {
             tell("Saved game ignored: it is " + std::to_string(size) + " bytes, more than a saved game ever takes",
-                 "The saved game could not be resumed: it is too large.");
+                 engine::Tr("The saved game could not be resumed: it is too large."));
         } else if (!(text = storage_->Read(SavedGame::kFileName))) {
             // Someone made it so: the file is theirs to mend, and stays as it is.
             const std::filesystem::path file = storage_->Folder() / SavedGame::kFileName;
@@ -46,13 +47,14 @@ void GameSave::Awake() {
             savingOff_ = true;
             tell("Saved game " + file.string() + " cannot be read (" + reason +
                      "); it is kept as it is, and this run does not save the game",
-                 "The saved game cannot be read: it is kept, and this game is not saved.");
+                 engine::Tr("The saved game cannot be read: it is kept, and this game is not saved."));
         }
     }
     if (text) {
         std::string why;
         saved_ = SavedGame::FromText(*text, engine::kAppVersion, boardFor, why);
-        if (!saved_) tell("Saved game ignored: " + why, "The saved game could not be resumed: " + why + ".");
+        // TRANSLATORS: %s is what is wrong with the saved game (in English).
+        if (!saved_) tell("Saved game ignored: " + why, engine::Fill(engine::Tr("The saved game could not be resumed: %s."), {why}));
     }
     ShowResume();
 }

@@ -1,5 +1,7 @@
 #include "ui/game_speed.hpp"
 
+#include "engine/translate.hpp"
+
 namespace ludo {
 
 void GameSpeed::Awake() {
@@ -34,7 +36,7 @@ void GameSpeed::Show() {
     for (auto* image : buttonImages)
         if (image) image->sprite = speedSprites[level_];
     for (auto* text : speedTexts)
-        if (text) text->text = Name();
+        if (text) text->text = engine::Tr(Name());
 }
 
 }  // namespace ludo

@@ -9,6 +9,7 @@
 
 #include "engine/scene.hpp"
 #include "engine/sprite.hpp"
+#include "engine/translate.hpp"
 #include "engine/ui.hpp"
 
 namespace ludo {
@@ -17,7 +18,8 @@ class GameSpeed : public engine::Component {
 public:
     static constexpr const char* kSpeedKey = "speed";
     static constexpr std::array<int, 3> kMultipliers{1, 2, 4};
-    static constexpr std::array<const char*, 3> kNames{"Normal", "Fast", "Fastest"};
+    // TRANSLATORS: the game's speeds, under the speed gauge.
+    static constexpr std::array<const char*, 3> kNames{engine::N_("Normal"), engine::N_("Fast"), engine::N_("Fastest")};
 
     std::vector<engine::UIImage*> buttonImages;  // every speed button; all show the same speed
     std::array<engine::Sprite, 3> speedSprites;  // Normal, Fast, Fastest
@@ -31,7 +33,7 @@ public:
     // Bound to the speed buttons: Normal, then Fast, then Fastest, then Normal again; stored at once.
     void OnClickSpeed();
     int Multiplier() const { return kMultipliers[level_]; }
-    const char* Name() const { return kNames[level_]; }
+    const char* Name() const { return kNames[level_]; }  // in English
 
 private:
     void Show();

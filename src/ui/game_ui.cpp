@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/translate.hpp"
 #include "engine/devices.hpp"
 #include "engine/tween.hpp"
 #include "game/game_board_setup.hpp"
@@ -11,6 +12,7 @@
 #include "online/firebase_manager.hpp"
 #include "ui/generic_win_element.hpp"
 #include "ui/seat_names.hpp"
+#include "ui/seat_texts.hpp"
 #include "ui/toggles.hpp"
 #include "ui/turn_indicator.hpp"
 
@@ -23,13 +25,6 @@ void SetShown(engine::SceneObject* obj, bool shown) {
 
 void AskForInterstitial() {
     if (AdManager::instance) AdManager::instance->ShowInterstitial();
-}
-
-constexpr const char* kColorNames[4] = {"Red", "Blue", "Green", "Yellow"};  // by PlayerColor
-
-std::string Ordinal(int place) {
-    static const char* const suffix[] = {"th", "st", "nd", "rd"};
-    return std::to_string(place) + suffix[place >= 1 && place <= 3 ? place : 0];
 }
 
 // The one seat of the game missing from the winner list, or -1 while more than one is.
@@ -247,18 +242,22 @@ void GameUI::ShowGameOverScreen(const std::vector<int>& winnerList) {
     }
     // A kind word beside the result, whatever the place; in pass-and-play, for everyone.
     if (gameOverKindWord) {
-        std::string word = "Good game, everyone!";
+        std::string word = engine::Tr("Good game, everyone!");
         if (UserAgainstBots())
-            word = userPlace == 1 ? "Well done!" : userPlace == seats ? "Better luck next time!" : userPlace == 2 ? "So close!" : "Well played!";
+            word = userPlace == 1       ? engine::Tr("Well done!")
+                   : userPlace == seats ? engine::Tr("Better luck next time!")
+                   : userPlace == 2     ? engine::Tr("So close!")
+                                        : engine::Tr("Well played!");
         gameOverKindWord->text = word;
     }
     // The user's seat (seat 0, but in an online game) against the others; in pass-and-play every seat is a person, so
     // the headline names the winner.
     if (gameOverHeadline) {
         if (!UserAgainstBots())
-            gameOverHeadline->text = winnerList.empty() ? "" : SeatWord(GameBoardSetupRef->pieceColorSpritesIndex[winnerList[0]]) + " wins!";
+            // TRANSLATORS: the headline of a pass-and-play game's end; %s is the winning seat's name or colour.
+            gameOverHeadline->text = winnerList.empty() ? "" : engine::Fill(engine::Tr("%s wins!"), {SeatWord(GameBoardSetupRef->pieceColorSpritesIndex[winnerList[0]])});
         else
-            gameOverHeadline->text = userPlace == 1 ? "You win!" : "You finished " + Ordinal(userPlace);
+            gameOverHeadline->text = userPlace == 1 ? engine::Tr("You win!") : YouFinished(userPlace);
     }
     SetShown(gameOverScreenPanel, true);
     PlayGameOverTitleImageTween();
@@ -303,10 +302,11 @@ void GameUI::FillResultRow(engine::SceneObject& row, engine::UIText* rank, engin
         if (!plainMedal.Empty()) medal.Child(0)->GetComponent<engine::UIImage>()->sprite = plainMedal;
     }
     const std::string word = SeatWord(colourIndex);
-    if (rank) rank->text = Ordinal(place) + " " + word;
-    if (seatNumber) seatNumber->text = "seat " + std::to_string(seat);
+    if (rank) rank->text = PlaceAndName(place, word);
+    // TRANSLATORS: the small chip on a game-over row naming the seat's number.
+    if (seatNumber) seatNumber->text = engine::Fill(engine::Tr("seat %d"), {std::to_string(seat)});
     if (you) SetShown(you, seat == userSeat && UserAgainstBots());
-    if (rank) FitRowText(*rank, you, word != kColorNames[colourIndex]);
+    if (rank) FitRowText(*rank, you, word != ColourName(colourIndex));
 }
 
 void GameUI::FitRowText(engine::UIText& rank, const engine::SceneObject* you, bool named) {
@@ -337,7 +337,7 @@ std::string GameUI::SeatWord(int colourIndex) const {
         const std::string& name = seatNames->NameOf(static_cast<PlayerColor>(colourIndex));
         if (!name.empty()) return name;
     }
-    return kColorNames[colourIndex];
+    return ColourName(colourIndex);
 }
 
 void GameUI::DisableAllWinElements() {

@@ -5,15 +5,21 @@
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "engine/translate.hpp"
 #include "game/game_board_setup.hpp"
 #include "game/game_logic.hpp"
 #include "game/prefabs.hpp"
 #include "online/clients/game_server_client.hpp"
 #include "rules/house_rules.hpp"
 #include "ui/game_ui.hpp"
+#include "ui/rules_choice.hpp"
 #include "ui/turn_indicator.hpp"
 
 namespace ludo {
+
+using engine::Fill;
+using engine::Tr;
+using engine::TrC;
 
 namespace {
 constexpr int kTimers[4] = {0, 15, 30, 60};
@@ -26,8 +32,6 @@ void SetShown(engine::SceneObject* obj, bool shown) {
 // The name of a seat as the corners and the lobby show it: at most ten characters.
 std::string Shown(const std::string& name) { return name.size() > 10 ? name.substr(0, 9) + "." : name; }
 
-// "Classic rules", "Quick rules", "Family rules" or "House rules".
-std::string RulesWords(const rules::Options& o) { return std::string(rules::RulesTitle(o)) + " rules"; }
 }  // namespace
 
 // ---- Outcomes from the server ------------------------------------------------------------------
@@ -96,12 +100,12 @@ OnlinePlay::~OnlinePlay() {
 }
 
 std::string OnlinePlay::RefusalText(const std::string& reason, const std::string& message) {
-    if (reason == "no_such_room") return "No room has that code";
-    if (reason == "room_full") return "That room is full";
-    if (reason == "already_started") return "That game has already started";
-    if (reason == "too_many_attempts") return "Too many wrong codes: wait a few minutes";
-    if (reason == "connect") return "Cannot reach the game server";
-    if (reason == "bad_rules") return "The game server cannot play these house rules";
+    if (reason == "no_such_room") return Tr("No room has that code");
+    if (reason == "room_full") return Tr("That room is full");
+    if (reason == "already_started") return Tr("That game has already started");
+    if (reason == "too_many_attempts") return Tr("Too many wrong codes: wait a few minutes");
+    if (reason == "connect") return Tr("Cannot reach the game server");
+    if (reason == "bad_rules") return Tr("The game server cannot play these house rules");
     return message.empty() ? reason : message;
 }
 
@@ -131,7 +135,7 @@ void OnlinePlay::OpenJoin() {
     SetShown(joinAddressRow, serverUrl.empty());
     typingAddress_ = false;
     typedCode_.clear();
-    Note(joinNote, "Type the room's code");
+    Note(joinNote, Tr("Type the room's code"));
     for (auto* t : joinSeatTexts) Note(t, "");
 }
 
@@ -161,7 +165,7 @@ void OnlinePlay::OpenRules() {
 }
 
 void OnlinePlay::ShowChoices() {
-    Note(hostRules, RulesWords(ChosenRules()));
+    Note(hostRules, RulesBadge(ChosenRules()));
     for (size_t i = 0; i < seatChoices.size(); ++i)
         seatChoices[i]->color = static_cast<int>(i) + 2 == seats_ ? choiceOn : choiceOff;
     for (size_t i = 0; i < botChoices.size(); ++i) botChoices[i]->color = static_cast<int>(i) == bot_ ? choiceOn : choiceOff;
@@ -201,7 +205,8 @@ void OnlinePlay::OpenRoom() {
     if (serverUrl.empty()) {
         std::string url, why;
         if (!startHostedServer || !startHostedServer(url, hostAddress_, why)) {
-            Note(hostNote, "Cannot start a game server here: " + why);
+            // TRANSLATORS: %s is why (in English).
+            Note(hostNote, Fill(Tr("Cannot start a game server here: %s"), {why}));
             return;
         }
         hostedUrl_ = url;
@@ -215,18 +220,18 @@ void OnlinePlay::OpenRoom() {
     settings.rules = ChosenRules();
     client_->Create(settings, "Player 1");
     SetShown(hostSettings, false);
-    Note(hostNote, "Opening a room…");
+    Note(hostNote, Tr("Opening a room…"));
 }
 
 void OnlinePlay::JoinRoom() {
     if (!online::IsRoomCode(typedCode_)) {
-        Note(joinNote, "A code has 6 letters and digits");
+        Note(joinNote, Tr("A code has 6 letters and digits"));
         return;
     }
     std::string url = serverUrl;
     if (url.empty()) {
         if (typedAddress_.empty()) {
-            Note(joinNote, "Type the host's address");
+            Note(joinNote, Tr("Type the host's address"));
             return;
         }
         const bool port = typedAddress_.find(':') != std::string::npos;
@@ -235,13 +240,14 @@ void OnlinePlay::JoinRoom() {
     hosting_ = false;
     Connect(url);
     client_->Join(typedCode_, "Friend");
-    Note(joinNote, "Joining…");
+    Note(joinNote, Tr("Joining…"));
 }
 
 void OnlinePlay::CopyCode() {
     if (room_.empty()) return;
     if (auto* clipboard = scene().devices().clipboard) clipboard->SetText(room_);
-    Note(hostNote, "Code copied" + (hostAddress_.empty() ? std::string() : "; friends join at " + hostAddress_));
+    // TRANSLATORS: %s is the address of this machine's game server, as "192.168.1.20:7420".
+    Note(hostNote, hostAddress_.empty() ? Tr("Code copied") : Fill(Tr("Code copied; friends join at %s"), {hostAddress_}));
 }
 
 void OnlinePlay::StartGame() {
@@ -324,14 +330,19 @@ void OnlinePlay::OnSeated(const nlohmann::json& state) {
         Note(roomCode, room_);
         if (!(roomRules_ == ChosenRules())) {
             // A server from before house rules plays the classic game.
-            Note(hostNote, "This game server plays " + RulesWords(roomRules_) + " only");
+            // TRANSLATORS: %s names the rules the server plays, as "Classic rules".
+            Note(hostNote, Fill(Tr("This game server plays %s only"), {RulesBadge(roomRules_)}));
         } else {
             Note(hostNote, hostAddress_.empty()
-                               ? "Friends join with this code"
-                               : "Server in this game, for this room only: friends on this network join at " + hostAddress_);
+                               ? Tr("Friends join with this code")
+                               // TRANSLATORS: %s is the address of this machine's game server, as "192.168.1.20:7420".
+                               : Fill(Tr("Server in this game, for this room only: friends on this network join at %s"),
+                                      {hostAddress_}));
         }
     } else {
-        Note(joinNote, classic ? "Waiting for the host to start" : "Waiting for the host to start: " + RulesWords(roomRules_));
+        // TRANSLATORS: %s names the room's house rules, as "Quick rules".
+        Note(joinNote, classic ? Tr("Waiting for the host to start")
+                               : Fill(Tr("Waiting for the host to start: %s"), {RulesBadge(roomRules_)}));
     }
     ShowSeats();
     if (state.is_object() && state.contains("phase") && state["phase"] == "playing") OnState(state);
@@ -403,9 +414,13 @@ void OnlinePlay::ShowSeats() {
         std::string says;
         if (s < seats_) {
             const SeatView& v = seatViews_[static_cast<size_t>(s)];
-            says = "Seat " + std::to_string(s + 1) + ": " +
-                   (v.bot ? std::string("Bot") : v.name.empty() ? std::string("open (a bot if nobody comes)") : Shown(v.name));
-            if (s == seatHere_) says += " (you)";
+            const std::string who = v.bot ? TrC("seat label", "Bot")
+                                    : v.name.empty() ? Tr("open (a bot if nobody comes)")
+                                                     : Shown(v.name);
+            // TRANSLATORS: a seat of the room: its number (%1$s) and who takes it (%2$s); "(you)" marks the
+            // seat played on this screen.
+            says = s == seatHere_ ? Fill(Tr("Seat %1$s: %2$s (you)"), {std::to_string(s + 1), who})
+                                  : Fill(Tr("Seat %1$s: %2$s"), {std::to_string(s + 1), who});
         }
         Note(hostSeatTexts[static_cast<size_t>(s)], says);
         Note(joinSeatTexts[static_cast<size_t>(s)], says);
@@ -418,8 +433,9 @@ void OnlinePlay::ShowLabels() {
         const SeatView& v = seatViews_[static_cast<size_t>(s)];
         std::string label;
         if (inGame_ && s < seats_) {
-            label = v.bot || v.held ? "Bot" : s == seatHere_ ? "You" : Shown(v.name);
-            if (v.away && !v.bot) label += " (away)";
+            label = v.bot || v.held ? TrC("seat label", "Bot") : s == seatHere_ ? TrC("seat label", "You") : Shown(v.name);
+            // TRANSLATORS: the label of a seat whose player's connection is down; %s is the player's name.
+            if (v.away && !v.bot) label = Fill(Tr("%s (away)"), {label});
         }
         turnIndicator->onlineLabels[static_cast<size_t>(s)] = label;
     }
@@ -455,7 +471,7 @@ void OnlinePlay::ShowEmote(int seat, const std::string& emote) {
     const int corner = boardSetup->CornerOfSeat(seat);
     if (corner < 1 || corner > 4) return;
     for (int i = 0; i < 6; ++i)
-        if (emote == kEmotes[i]) Note(emotePopTexts[static_cast<size_t>(corner - 1)], kEmoteWords[i]);
+        if (emote == kEmotes[i]) Note(emotePopTexts[static_cast<size_t>(corner - 1)], Tr(kEmoteWords[i]));
     emoteUntil_[static_cast<size_t>(corner - 1)] = scene().Time() + 2.0;
     if (turnIndicator) turnIndicator->Place(*emotePops[static_cast<size_t>(corner - 1)], corner, 6, 1);
 }
@@ -534,7 +550,7 @@ void OnlinePlay::Update() {
     if (hostScreen && hostScreen->ActiveInHierarchy()) {
         if (startButton) startButton->interactable = client_ && !room_.empty() && !started_;
         // The Rules panel, opened from here, changes the rules of the room still to open.
-        if (hostSettings && hostSettings->ActiveSelf()) Note(hostRules, RulesWords(ChosenRules()));
+        if (hostSettings && hostSettings->ActiveSelf()) Note(hostRules, RulesBadge(ChosenRules()));
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/scene.hpp"
+#include "engine/translate.hpp"
 #include "engine/ui.hpp"
 #include "game/outcomes.hpp"
 #include "online/clients/game_protocol.hpp"
@@ -105,7 +106,8 @@ public:
     std::function<void()> stopHostedServer;
 
     static constexpr const char* kEmotes[6] = {"thumbs_up", "laugh", "wow", "sad", "angry", "gg"};
-    static constexpr const char* kEmoteWords[6] = {"Nice!", "Ha ha", "Wow", "Oh no", "Grr", "GG"};
+    // TRANSLATORS: the emotes' words, on their buttons and popped up by a seat's corner.
+    static constexpr const char* kEmoteWords[6] = {engine::N_("Nice!"), engine::N_("Ha ha"), engine::N_("Wow"), engine::N_("Oh no"), engine::N_("Grr"), engine::N_("GG")};
 
     OnlinePlay();
     ~OnlinePlay() override;

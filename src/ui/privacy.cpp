@@ -1,5 +1,6 @@
 #include "ui/privacy.hpp"
 
+#include "engine/translate.hpp"
 #include "online/clients/analytics_client.hpp"
 
 namespace ludo {
@@ -13,7 +14,8 @@ void AnalyticsConsent::Start() {
     const engine::IPrefs* prefs = scene().devices().prefs;
     sending_ = !host.empty() && prefs && prefs->GetInt(kConsentKey, 0) == 1;
     if (analytics) analytics->SetSendingAllowed(sending_);
-    if (questionText) questionText->text = "Send anonymous usage counts to " + host + "?";
+    // TRANSLATORS: the question asked on the first start; %s is the analytics server's host name.
+    if (questionText) questionText->text = engine::Fill(engine::Tr("Send anonymous usage counts to %s?"), {host});
     if (question) question->SetActive(!host.empty() && !Answered());
     Show();
 }
@@ -28,7 +30,7 @@ void AnalyticsConsent::Answer(bool send) {
 
 void AnalyticsConsent::Show() {
     if (switchRow) switchRow->SetActive(!host.empty());
-    if (stateText) stateText->text = sending_ ? "Usage counts: sent" : "Usage counts: not sent";
+    if (stateText) stateText->text = sending_ ? engine::Tr("Usage counts: sent") : engine::Tr("Usage counts: not sent");
 }
 
 }  // namespace ludo

@@ -15,6 +15,10 @@ namespace ludo {
 
 class GameLogic;
 
+// The rules named in words, as the top bar and the online screens say them: "Quick rules",
+// "Family rules", "House rules", or "Classic rules".
+std::string RulesBadge(const rules::Options& o);
+
 class RulesChoice : public engine::Component {
 public:
     static constexpr const char* kPrefKey = "houseRules";

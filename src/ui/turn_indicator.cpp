@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/translate.hpp"
 #include "engine/tap.hpp"
 #include "game/game_board_setup.hpp"
 #include "game/game_dice.hpp"
@@ -14,6 +15,8 @@
 #include "ui/seat_names.hpp"
 
 namespace ludo {
+
+using engine::N_;
 
 namespace {
 // The centre of each corner's yard, on the board (board units), corner 1 bottom left, clockwise.
@@ -76,7 +79,7 @@ void TurnIndicator::Update() {
         SetShown(extraRollNotes[c], extra);
         // In pass-and-play a seat shows the name it was given, if any.
         std::string says;
-        if (withBot && seatOfCorner[c] >= 0) says = seatOfCorner[c] == 0 ? "You" : "Bot";
+        if (withBot && seatOfCorner[c] >= 0) says = seatOfCorner[c] == 0 ? engine::TrC("seat label", "You") : engine::TrC("seat label", "Bot");
         if (online && seatOfCorner[c] >= 0) says = onlineLabels[static_cast<size_t>(seatOfCorner[c])];
         if (local && names && seatOfCorner[c] >= 0)
             says = names->NameOf(static_cast<PlayerColor>(boardSetup->pieceColorSpritesIndex[seatOfCorner[c]]));
@@ -142,8 +145,9 @@ void TurnIndicator::PlaceRanks(const std::array<int, 4>& seatOfCorner) {
         const bool shown = place > 0 && BesideTheBoard(c + 1);
         SetShown(&text->gameObject(), shown);
         if (!shown) continue;
-        const char* ordinals[] = {"1st", "2nd", "3rd", "4th"};
-        const std::string says = ordinals[std::min(place, 4) - 1];
+        // TRANSLATORS: the place a seat finished in, shown beside its die.
+        const char* ordinals[] = {N_("1st"), N_("2nd"), N_("3rd"), N_("4th")};
+        const std::string says = engine::Tr(ordinals[std::min(place, 4) - 1]);
         if (text->text != says) text->text = says;
         Place(text->gameObject(), c + 1);
         // Under the seat's label, or where it would stand.

@@ -147,6 +147,20 @@ TEST_F(CommandLineTest, PlayRefusesABadFlagValueByName) {
         << r.err;
 }
 
+TEST_F(CommandLineTest, PlayRefusesALanguageItDoesNotSpeak) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"xx", R"(ludo: --lang "xx": the game speaks en, es, pt_BR, fr, de, hi, id)"},
+        {"de_DE\x1b[2J", R"(ludo: --lang "de_DE\x1b[2J": the game speaks en, es, pt_BR, fr, de, hi, id)"},
+        {"", R"(ludo: --lang "": needs a value that is not empty)"},
+    };
+    for (const auto& [code, message] : cases) {
+        SCOPED_TRACE(code);
+        const Ran r = RunCommand("play", {"--lang", code, "--headless"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string(message) + "\nusage: ludo "), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CommandLineTest, AScriptsUnknownSceneIsAnErrorOfItsLine) {
     Ran r = RunCommand("play", {"--headless", "--script", Script("# a comment first\nscene nope\nwait 1\n")});
     EXPECT_EQ(r.status, 1);

@@ -19,6 +19,12 @@ for f in bin/ludo share/applications/$id.desktop share/metainfo/$id.metainfo.xml
          share/ludo/assets/art/logo_pawn.svg share/doc/ludo/copyright; do
   [ -s "$usr/$f" ] || fail "$f is not installed"
 done
+# Every catalogue is installed where gettext looks, and the installed program finds it there.
+for po in "$source"/po/*.po; do
+  [ -e "$po" ] || continue
+  lang=$(basename "$po" .po)
+  [ -s "$usr/share/locale/$lang/LC_MESSAGES/ludo.mo" ] || fail "the $lang catalogue is not installed"
+done
 # The program itself maps no TLS library; its https module, installed under lib/, does.
 module=$(find "$usr/lib" -name ludo-https.so)
 [ -n "$module" ] || fail "the https module is not installed under lib/"
@@ -41,6 +47,12 @@ unset LUDO_DATA_DIR
 rm -f "$shots/installed_game.png"
 "$usr/bin/ludo" --headless --script "$source/tests/install/installed_game.ludo" --shots "$shots"
 [ -s "$shots/installed_game.png" ] || fail "the installed program took no screenshot"
+for po in "$source"/po/*.po; do
+  [ -e "$po" ] || continue
+  lang=$(basename "$po" .po)
+  out=$("$usr/bin/ludo" --headless --lang "$lang" --timing 2>&1)
+  case $out in *"texts stay in English"*) fail "the installed program in $lang: $out" ;; esac
+done
 # The installed program finds its https module: a request to a closed port fails on the network.
 echo '{"adVersion": 1, "zorvikgames": []}' >"$tmp/record.json"
 set +e

@@ -25,5 +25,10 @@ for f in ./usr/games/ludo ./usr/lib/ludo/ludo-https.so ./usr/share/ludo/Position
   grep -q " $f\$" <<<"$contents" || fail "$f is not in the package"
 done
 ! grep -q " ./usr/bin/" <<<"$contents" || fail "the package still has /usr/bin"
+for po in "$(dirname "$0")"/../../po/*.po; do
+  [ -e "$po" ] || continue
+  f=./usr/share/locale/$(basename "$po" .po)/LC_MESSAGES/ludo.mo
+  grep -q " $f\$" <<<"$contents" || fail "$f is not in the package"
+done
 report=$(lintian --fail-on error "$deb" 2>&1) || { echo "$report"; fail "lintian reports errors"; }
 echo "package_check: $(basename "$deb"), $(stat -c %s "$deb") bytes, Depends: $depends"

@@ -52,6 +52,7 @@ TEST(ScriptParse, GoodLines) {
         {"wait-log 20", K::WaitLog, "20", 60},  // a number alone is the text
         {"play 300  GAME OVER", K::Play, "GAME OVER", 300},
         {"type k7mx2p", K::Type, "k7mx2p"},
+        {"expect-text PlayAgainCaption Jugar otra vez", K::ExpectText, "PlayAgainCaption"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -114,6 +115,8 @@ TEST(ScriptParse, BadLines) {
         {"type two words", "type needs one word of at most 64 characters"},
         {"expect-active   ", "expect-active needs an object name"},
         {"expect-inactive", "expect-inactive needs an object name"},
+        {"expect-text", "expect-text needs an object name and the text it shows"},
+        {"expect-text Caption", "expect-text needs an object name and the text it shows"},
         {"seed -4", "seed needs a whole number, 0 or more"},
         {"seed 1.5", "seed needs a whole number, 0 or more"},
         {"seed 99999999999999999999", "seed needs a whole number, 0 or more"},
@@ -297,6 +300,16 @@ TEST_F(ScriptRunnerTest, ExpectActiveAndInactive) {
     EXPECT_EQ(Run("expect-inactive Ghost")->Text(), "script:1: no object named Ghost");
     panel->SetActive(false);
     EXPECT_EQ(Run("expect-active MenuPanel")->Text(), "script:1: MenuPanel is not active");
+}
+
+TEST_F(ScriptRunnerTest, ExpectTextComparesWhatAnObjectShows) {
+    std::string error;
+    ASSERT_EQ(ParseScriptLine("expect-text Caption  Deux  mots ", 1, error)->shown, "Deux  mots");
+    scene.CreateObject("Caption", panel).AddComponent<engine::UIText>().text = "Deux  mots";
+    EXPECT_EQ(Run("expect-text Caption Deux  mots"), std::nullopt);
+    EXPECT_EQ(Run("expect-text Caption Deux mots")->Text(), "script:1: Caption shows \"Deux  mots\", not \"Deux mots\"");
+    EXPECT_EQ(Run("expect-text Bare Deux")->Text(), "script:1: Bare shows no text");
+    EXPECT_EQ(Run("expect-text Ghost Deux")->Text(), "script:1: no object named Ghost");
 }
 
 TEST_F(ScriptRunnerTest, KeysReachTheSceneInTheNextFrame) {

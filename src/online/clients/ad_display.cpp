@@ -1,5 +1,6 @@
 #include "online/clients/ad_display.hpp"
 
+#include "engine/translate.hpp"
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/scene.hpp"
@@ -198,7 +199,7 @@ private:
         CreateImageObject(s, "AdInterstitialMark", c, {-160, 250}, {44, 26}, "art/ad_mark.svg", kAdAccent, false);
         Text(s, "AdInterstitialHeadline", c, {0, 60}, {360, 80}, creative_->headline, 40, true);
         Text(s, "AdInterstitialBody", c, {0, -20}, {360, 60}, creative_->body, 22, false);
-        Text(s, "AdInterstitialCall", c, {0, -158}, {300, 40}, "Tap to learn more", 22, true);
+        Text(s, "AdInterstitialCall", c, {0, -158}, {300, 40}, engine::Tr("Tap to learn more"), 22, true);
         std::weak_ptr<bool> alive = alive_;
         card.gameObject().AddComponent<engine::UIButton>().onClick.push_back([this, alive] {
             if (alive.expired()) return;
