@@ -9,6 +9,7 @@
 #include "app/desktop_controls.hpp"
 #include "app/game_scene_screens.hpp"
 #include "app/how_to_play_scene.hpp"
+#include "app/language_scene.hpp"
 #include "app/landscape_scene.hpp"
 #include "app/online_screens.hpp"
 #include "app/rules_panel_scene.hpp"
@@ -145,6 +146,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);
     BuildHowToPlay(scene, ui, look, audio);
     BuildRulesPanel(scene, ui, *b.gameLogic, look, audio);
+    BuildLanguageChoice(scene, ui, look, audio);
     out.desktop = BuildDesktopControls(scene, b, ui, look, keys, *controls.home);
     BuildSeatNames(scene, ui, look, audio, out.desktop.focus);
     out.landscape = &BuildLandscapeLayout(scene, backgroundObj, b, turn, look);
