@@ -5,11 +5,13 @@
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 #include "app/game_scene_screens.hpp"
+#include "engine/translate.hpp"
 #include "ui/game_ui.hpp"
 
 namespace ludo::app {
 
 using namespace canvas;
+using engine::Tr;
 
 using engine::Color;
 using engine::Scene;
@@ -25,7 +27,7 @@ engine::UIButton& BuildGameOverScreen(Scene& scene, SceneObject& canvas, GameUI&
         Image(scene, "GameOverTitle", &over, {0, 262}, {300, 300}, "gameover_title.svg").gameObject().GetComponent<engine::UIRect>();
     // The title reads on a dark plate, whatever the theme behind it.
     Image(scene, "GameOverTitlePlate", &over, {0, 262}, {340, 72}, "title_ribbon.svg");
-    Text(scene, "GameOverText", &over, {0, 264}, {320, 60}, "GAME OVER", 44, Hex(0xFFFFFF), true);
+    Text(scene, "GameOverText", &over, {0, 264}, {320, 60}, Tr("GAME OVER"), 44, Hex(0xFFFFFF), true);
     // The headline sits on a plate of the panel's own colour, so the rays never run behind it.
     look.panelPlates.push_back(&Image(scene, "GameOverHeadlinePlate", &over, {0, 188}, {330, 56}, "note.svg"));
     ui.gameOverHeadline = &Text(scene, "GameOverHeadline", &over, {0, 198}, {320, 32}, "", 26, kInkLight, true);
@@ -60,7 +62,8 @@ engine::UIButton& BuildGameOverScreen(Scene& scene, SceneObject& canvas, GameUI&
         engine::UIText& seat = Text(scene, "SeatNumber", &chip.gameObject(), {0, 1}, {40, 18}, "", 11, Hex(0x37474F), true);
         engine::UIImage& you = Image(scene, "YouTag", &plate.gameObject(), {100, 0}, {70, 30}, "note.svg");
         you.color = Hex(0x263238);
-        Text(scene, "YouText", &you.gameObject(), {0, 1}, {66, 26}, "YOU", 16, Hex(0xFFFFFF), true);
+        // TRANSLATORS: the tag on the user's own row of the results.
+        Text(scene, "YouText", &you.gameObject(), {0, 1}, {66, 26}, Tr("YOU"), 16, Hex(0xFFFFFF), true);
         you.gameObject().SetActive(false);
         return ResultRow{&row.gameObject(), &text, &you.gameObject(), &seat};
     };
@@ -78,15 +81,16 @@ engine::UIButton& BuildGameOverScreen(Scene& scene, SceneObject& canvas, GameUI&
     ui.lastPlaceYouTag = last.you;
     ui.lastPlaceSeatNumber = last.seat;
     Rect(scene, "ResultRowsGap", &rows, {0, 0}, {360, 8});
-    look.texts.push_back(&Text(scene, "WinnerListCaption", &rows, {0, 0}, {360, 20}, "WINNERS' SEATS, IN ORDER", 12, kInkLight, true));
+    look.texts.push_back(&Text(scene, "WinnerListCaption", &rows, {0, 0}, {360, 20}, Tr("WINNERS' SEATS, IN ORDER"), 12, kInkLight, true));
     ui.winnerListText = &Text(scene, "WinnerListText", &rows, {0, 0}, {360, 26}, "", 20, kInkLight, true);
     look.texts.push_back(ui.winnerListText);
     engine::UIButton& overHome = Button(scene, "GameOverHomeButton", &over, {-80, -220}, 84, "home_button.svg", audio);
     overHome.onClick.push_back([&ui] { ui.OnClickHome(); });
     engine::UIButton& again = Button(scene, "PlayAgainButton", &over, {80, -220}, 84, "play_again_button.svg", audio);
     again.onClick.push_back([&ui] { ui.OnClickPlayAgain(); });
-    look.texts.push_back(&Text(scene, "GameOverHomeCaption", &over, {-80, -276}, {120, 22}, "Home", 16, kInkLight, true));
-    look.texts.push_back(&Text(scene, "PlayAgainCaption", &over, {80, -276}, {140, 22}, "Play again", 16, kInkLight, true));
+    // TRANSLATORS: under the button back to the selection screen.
+    look.texts.push_back(&Text(scene, "GameOverHomeCaption", &over, {-80, -276}, {120, 22}, Tr("Home"), 16, kInkLight, true));
+    look.texts.push_back(&Text(scene, "PlayAgainCaption", &over, {80, -276}, {140, 22}, Tr("Play again"), 16, kInkLight, true));
     for (int r = 1; r <= 3; ++r) ui.medalSprites.push_back(Art("rank_" + std::to_string(r) + ".svg", {46, 46}));
     ui.plainMedal = Art("seat_dot.svg", {50, 50});
     // Paper in the seats' colours over the screen, for a user who wins; taps go through it.

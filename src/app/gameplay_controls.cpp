@@ -5,6 +5,7 @@
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
 #include "app/game_scene_screens.hpp"
+#include "engine/translate.hpp"
 #include "engine/build.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/audio_fx.hpp"
@@ -13,6 +14,7 @@
 namespace ludo::app {
 
 using namespace canvas;
+using engine::Tr;
 
 using engine::Scene;
 using engine::SceneObject;
@@ -56,7 +58,7 @@ GameplayControls BuildGameplayControls(Scene& scene, SceneObject& canvas, SceneO
         look.texts.push_back(&label);
         turn.seatLabels[c] = &label;
         engine::UIImage& note = Image(scene, "NoMove" + std::to_string(c + 1), &controls, {0, 0}, {92, 30}, "note.svg");
-        Text(scene, "NoMoveText", &note.gameObject(), {0, 1}, {88, 26}, "No move", 15, Hex(0x263238), true);
+        Text(scene, "NoMoveText", &note.gameObject(), {0, 1}, {88, 26}, Tr("No move"), 15, Hex(0x263238), true);
         note.gameObject().SetActive(false);
         turn.noMoveNotes[c] = &note.gameObject();
     }

@@ -10,6 +10,7 @@
 #include "app/game_scene.hpp"
 #include "app/game_scene_screens.hpp"
 #include "online/clients/ad_display.hpp"
+#include "engine/translate.hpp"
 #include "ui/audio_fx.hpp"
 #include "ui/banner_clearance.hpp"
 #include "ui/game_ui.hpp"
@@ -18,6 +19,7 @@
 namespace ludo::app {
 
 using namespace canvas;
+using engine::Tr;
 
 namespace {
 
@@ -90,13 +92,13 @@ engine::UIButton& BuildSelectionScreen(Scene& scene, SceneObject& canvas, GameUI
 
     const char* colorFiles[] = {"red", "blue", "green", "yellow"};
     const ChoiceRow rows[] = {
-        {"ModeGroup", 206, "GAME MODE", 90, 0.8f,
+        {"ModeGroup", 206, engine::N_("GAME MODE"), 90, 0.8f,
          {{"ModeLocal", "mode_local.svg"}, {"ModeBot", "mode_bot.svg"}, {"ModeOnline", "mode_online.svg"}},
          [](const ToggleParts& p, int i) {
              p.toggle->gameObject().AddComponent<GenericGameModeToggle>().gameType = static_cast<GameType>(i);
          },
          &GameUI::OnValueChangedGameModeToggle},
-        {"ColorGroup", 94, "YOUR COLOUR", 92, 1.0f,
+        {"ColorGroup", 94, engine::N_("YOUR COLOUR"), 92, 1.0f,
          {{"ColorRed", "color_red_bright.svg"},
           {"ColorBlue", "color_blue_bright.svg"},
           {"ColorGreen", "color_green_bright.svg"},
@@ -109,14 +111,14 @@ engine::UIButton& BuildSelectionScreen(Scene& scene, SceneObject& canvas, GameUI
              ui.darkColorSprite.push_back(Art("color_" + file + "_dark.svg", p.icon->sprite.size));
          },
          &GameUI::OnValueChangedPlayerColorToggle},
-        {"PlayersGroup", -18, "PLAYERS", 96, 0.8f,
+        {"PlayersGroup", -18, engine::N_("PLAYERS"), 96, 0.8f,
          {{"PlayersTwo", "count_2.svg"}, {"PlayersThree", "count_3.svg"}, {"PlayersFour", "count_4.svg"}},
          [](const ToggleParts& p, int i) {
              p.toggle->gameObject().AddComponent<GenericPlayerCountToggle>().playerCount =
                  static_cast<PlayerCount>(i + 2);
          },
          &GameUI::OnValueChangedPlayerCountToggle},
-        {"ThemeGroup", -130, "THEME", 96, 0.8f,
+        {"ThemeGroup", -130, engine::N_("THEME"), 96, 0.8f,
          {{"ThemeBright", "theme_bright.svg"}, {"ThemeDark", "theme_dark.svg"}},
          [&ui, &look](const ToggleParts& p, int i) {
              p.toggle->gameObject().AddComponent<GenericGameThemeToggle>().gameTheme = static_cast<GameTheme>(i);
@@ -129,7 +131,7 @@ engine::UIButton& BuildSelectionScreen(Scene& scene, SceneObject& canvas, GameUI
     };
     std::vector<std::vector<engine::UIToggle*>> groups;
     for (const ChoiceRow& row : rows) {
-        SceneObject& group = ToggleRow(scene, row.group, &menu, row.y, row.caption, look);
+        SceneObject& group = ToggleRow(scene, row.group, &menu, row.y, Tr(row.caption), look);
         const int n = static_cast<int>(row.tiles.size());
         std::vector<engine::UIToggle*>& toggles = groups.emplace_back();
         for (int i = 0; i < n; ++i) {
@@ -156,7 +158,7 @@ engine::UIButton& BuildSelectionScreen(Scene& scene, SceneObject& canvas, GameUI
     // Shown when Play could not start a game: the board data is damaged.
     engine::UIImage& note = Image(scene, "SetupProblemNote", &menu, {0, -186}, {420, 48}, "note.svg");
     note.color = Hex(0xB3261E);
-    Text(scene, "SetupProblemText", &note.gameObject(), {0, 1}, {400, 40}, "Board data damaged: cannot start",
+    Text(scene, "SetupProblemText", &note.gameObject(), {0, 1}, {400, 40}, Tr("Board data damaged: cannot start"),
          17, Hex(0xFFFFFF), true);
     ui.setupProblemNote = &note.gameObject();
 
@@ -166,17 +168,17 @@ engine::UIButton& BuildSelectionScreen(Scene& scene, SceneObject& canvas, GameUI
         const char* file;
         const char* caption;
     };
-    const BarButton bar[] = {{"RateButton", "rate_button.svg", "Rate"},
-                             {"PrivacyButton", "privacy_button.svg", "Privacy"},
-                             {"SoundButton", "sound_on.svg", "Sound"},
-                             {"SpeedButton", "speed_1.svg", "Normal"},  // bound with the game speed
-                             {"ExitButton", "exit_button.svg", "Exit"}};
+    const BarButton bar[] = {{"RateButton", "rate_button.svg", engine::N_("Rate")},
+                             {"PrivacyButton", "privacy_button.svg", engine::N_("Privacy")},
+                             {"SoundButton", "sound_on.svg", engine::N_("Sound")},
+                             {"SpeedButton", "speed_1.svg", engine::N_("Normal")},  // bound with the game speed
+                             {"ExitButton", "exit_button.svg", engine::N_("Exit")}};
     std::array<engine::UIButton*, 5> barButtons{};
     for (int i = 0; i < 5; ++i) {
         const float x = RowX(i, 5, 92);
         barButtons[i] = &Button(scene, bar[i].name, &menu, {x, barY}, 58, bar[i].file, audio);
         look.texts.push_back(&Text(scene, std::string(bar[i].name) + "Caption", &menu, {x, barY - 40}, {90, 20},
-                                   bar[i].caption, 14, kInkLight));
+                                   Tr(bar[i].caption), 14, kInkLight));
     }
     barButtons[0]->onClick.push_back([&ui] { ui.OnRate(); });
     barButtons[1]->onClick.push_back([&ui] { ui.OnPrivacyPolicy(); });
