@@ -6,15 +6,18 @@
 
 #include "app/canvas_parts.hpp"
 #include "app/game_scene.hpp"
+#include "engine/translate.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/keyboard_focus.hpp"
 #include "ui/seat_names.hpp"
+#include "ui/seat_texts.hpp"
 #include "ui/turn_indicator.hpp"
 
 namespace ludo::app {
 
 using namespace canvas;
 using engine::SceneObject;
+using engine::Tr;
 
 SeatNames& BuildSeatNames(engine::Scene& scene, GameUI& ui, SceneLook& look, AudioFX* audio, KeyboardFocus* focus) {
     SeatNames& names = ui.gameObject().AddComponent<SeatNames>();
@@ -27,9 +30,10 @@ SeatNames& BuildSeatNames(engine::Scene& scene, GameUI& ui, SceneLook& look, Aud
     canvas.AddComponent<engine::Canvas>().sortingOrder = 12;
     SceneObject& panel = Flat(scene, "NamesPanel", &canvas, {0, 0}, {480, 854}, engine::Color{0, 0, 0, 0.55f}, true).gameObject();
     look.panelPlates.push_back(&Image(scene, "NamesDialog", &panel, {0, 20}, {420, 500}, "panel.svg", true));
-    look.texts.push_back(&Text(scene, "NamesTitle", &panel, {0, 222}, {340, 36}, "NAMES", 28, true));
+    look.texts.push_back(&Text(scene, "NamesTitle", &panel, {0, 222}, {340, 36}, Tr("NAMES"), 28, true));
     look.texts.push_back(&Text(scene, "NamesNote", &panel, {0, 176}, {340, 40},
-                               "In pass-and-play games, by the dice and in the results", 14));
+                               // TRANSLATORS: where the names typed on the Names panel are shown.
+                               Tr("In pass-and-play games, by the dice and in the results"), 14));
 
     // One field a colour: its seat's dot, and the name on a light bar (the colour while empty).
     static const char* const kColours[4] = {"Red", "Blue", "Green", "Yellow"};
@@ -47,14 +51,14 @@ SeatNames& BuildSeatNames(engine::Scene& scene, GameUI& ui, SceneLook& look, Aud
         word->color = Hex(0x263238);
         word->fontSize = 20;
         field.shown = word;
-        field.hint = &Text(scene, "Hint", &barObj, {0, 1}, {250, 30}, kColours[c], 18, Hex(0x90A4AE));
+        field.hint = &Text(scene, "Hint", &barObj, {0, 1}, {250, 30}, ColourName(c), 18, Hex(0x90A4AE));
         field.fields = fields.get();
         field.Set(names.NameOf(static_cast<PlayerColor>(c)));
         field.onEnd = [&names, c](const std::string& name) { names.SetName(static_cast<PlayerColor>(c), name); };
         bar.onClick.push_back([&field] { field.Typing() ? field.EndTyping() : field.StartTyping(); });
         fields->push_back(&field);
     }
-    look.texts.push_back(&Text(scene, "NamesRule", &panel, {0, -150}, {340, 20}, "Letters, digits and spaces, up to 12", 13));
+    look.texts.push_back(&Text(scene, "NamesRule", &panel, {0, -150}, {340, 20}, Tr("Letters, digits and spaces, up to 12"), 13));
     engine::UIButton& close = Button(scene, "NamesCloseButton", &panel, {0, -196}, 64, "close_button.svg", audio);
     close.onClick.push_back([&panel, fields] {
         for (NameField* f : *fields) f->EndTyping();
@@ -79,7 +83,7 @@ SeatNames& BuildSeatNames(engine::Scene& scene, GameUI& ui, SceneLook& look, Aud
             }
             panel.SetActive(true);
         });
-        look.texts.push_back(&Text(scene, "Caption", &open.gameObject(), {0, -44}, {100, 20}, "Names", 14));
+        look.texts.push_back(&Text(scene, "Caption", &open.gameObject(), {0, -44}, {100, 20}, Tr("Names"), 14));
         names.openButton = &open.gameObject();
         // It shows with the choice of Local, in the same frame as the bot levels go.
         for (const char* mode : {"ModeLocal", "ModeBot", "ModeOnline"})
