@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fair/scheme.hpp"
 #include "online/clients/game_protocol.hpp"
 #include "rules/house_rules.hpp"
 #include "server/room.hpp"
@@ -21,14 +22,17 @@ namespace rules = ludo::rules;
 namespace {
 
 struct Out : server::RoomOutput {
-    void Send(server::PeerId, const std::string& text) override {
+    void Send(server::PeerId peer, const std::string& text) override {
         const auto j = nlohmann::json::parse(text);
         if (j["type"] == "refused" || j["type"] == "error") {
             if (!j.contains("reason") || j["reason"].get<std::string>().empty() || j["message"].get<std::string>().empty())
                 std::abort();
         }
         if (j.contains("secret")) secrets.push_back(j["secret"]);
+        if ((j["type"] == "created" || j["type"] == "joined" || j["type"] == "resumed") && j.contains("seat"))
+            seats[peer] = j["seat"];
     }
+    std::map<server::PeerId, int> seats;  // the seat each peer was given
     void Drop(server::PeerId) override {}
     void Log(const std::string&) override {}
     std::vector<std::string> secrets;
@@ -43,14 +47,14 @@ struct Log : server::RoomLog {
     }
 };
 
+// The room's seed from the input's first bytes.
 struct Faces : server::FaceSource {
-    const std::uint8_t* data;
-    std::size_t size, at = 0;
-    Faces(const std::uint8_t* d, std::size_t n) : data(d), size(n) {}
-    int Draw(const server::DrawContext&, int lo, int hi) override {
-        const int v = at < size ? data[at++] : static_cast<int>(at++);
-        return lo + v % (hi - lo + 1);
+    fair::Bytes32 seed{};
+    Faces(const std::uint8_t* d, std::size_t n) {
+        for (std::size_t i = 0; i < seed.size() && i < n; ++i) seed[i] = d[i];
     }
+    std::optional<fair::Bytes32> NewSeed(std::string&) override { return seed; }
+    std::optional<fair::Bytes32> KeptSeed(std::string&) override { return seed; }
 };
 
 }  // namespace
@@ -70,6 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     double now = 0;
     if (!room->Open(settings, "Host", 1, now)) std::abort();
     std::int64_t seq[8] = {};
+    // Each peer's own dice: a secret and a short chain, given rather than drawn.
+    std::vector<ludo::fair::SeatDice> dice;
+    for (int p = 0; p < 8; ++p) {
+        ludo::fair::Bytes32 secret{}, chain{};
+        secret.fill(static_cast<std::uint8_t>(p));
+        chain.fill(static_cast<std::uint8_t>(0x80 + p));
+        dice.emplace_back(secret, chain, 64);
+    }
     for (std::size_t i = 2; i < size; ++i) {
         const std::uint8_t b = data[i];
         const server::PeerId peer = 1 + (b >> 5);  // peers 1..8
@@ -78,7 +90,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 0: m.type = online::ClientType::Join; m.room = "K7MX2P"; break;
             case 1: m.type = online::ClientType::Spectate; m.room = "K7MX2P"; m.version = b >> 4; break;
             case 2: m.type = online::ClientType::Start; break;
-            case 3: case 4: case 5: m.type = online::ClientType::Roll; break;
+            case 3: case 4: m.type = online::ClientType::Roll; break;
+            case 5:
+                // A roll with the peer's next link (refused when it does not follow).
+                m.type = online::ClientType::Roll;
+                if (auto link = dice[peer - 1].NextLink()) m.link = *link, m.hasLink = true;
+                break;
+            case 14: {
+                const auto it = out.seats.find(peer);
+                const int seat = it == out.seats.end() ? 0 : it->second;
+                if (b & 16) {
+                    m.type = online::ClientType::DiceCommit;
+                    m.commitment = dice[peer - 1].Commitment("K7MX2P", seat);
+                    m.chainEnd = dice[peer - 1].ChainEnd();
+                } else {
+                    m.type = online::ClientType::DiceReveal;
+                    m.diceSecret = dice[peer - 1].Secret();
+                }
+                break;
+            }
             case 6: case 7: case 8: m.type = online::ClientType::Choose; m.piece = (b >> 4) & 3; break;
             case 9: m.type = online::ClientType::Emote; m.emote = "gg"; break;
             case 10: m.type = online::ClientType::Leave; break;
@@ -118,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The log replays to the same room.
     Out out2;
     std::vector<std::string> again;
-    server::Room replay("K7MX2P", times, out2, std::make_unique<Log>(&again), nullptr);
+    server::Room replay("K7MX2P", times, out2, std::make_unique<Log>(&again), std::make_unique<Faces>(data, size));
     std::string why;
     if (!replay.Restore(records, now, why)) std::abort();
     if (!(replay.state() == room->state())) std::abort();

@@ -102,6 +102,12 @@ private:
                 if (!consumed_.empty() && consumed_.back() == i) return true;
                 return Fail(i, SeatName(e.seat) + " moves piece " + std::to_string(e.piece) + " with no roll to move it");
             case EventKind::GameOver: return GameOver(i);
+            case EventKind::Vacate:
+                // A seat given up in the lobby: whoever takes it next commits afresh.
+                if (keyClosed_) return Fail(i, SeatName(e.seat) + " was given up after the dice key was fixed");
+                if (seats_[e.seat].revealed) return Fail(i, SeatName(e.seat) + " was given up after it revealed");
+                seats_[e.seat] = {};
+                return true;
             case EventKind::Seed:
             case EventKind::Other: return true;
         }

@@ -134,6 +134,10 @@ bool ReadEvent(const Json& j, size_t index, int seats, const rules::Options& log
         e.kind = EventKind::GameOver;
         return r.Seats("order", seats, false, e.seats);
     }
+    if (t == "vacated") {
+        e.kind = EventKind::Vacate;
+        return r.Int("seat", 0, seats - 1, e.seat);
+    }
     if (t == "seed_revealed") {
         e.kind = EventKind::Seed;
         return r.Bytes("seed", e.seed);
@@ -262,6 +266,7 @@ std::string WriteRoomLog(const RoomLog& log) {
             case EventKind::Move: j["seat"] = e.seat, j["piece"] = e.piece; break;
             case EventKind::GameOver: j["order"] = e.seats; break;
             case EventKind::Seed: j["seed"] = Hex(e.seed); break;
+            case EventKind::Vacate: j["seat"] = e.seat; break;
             case EventKind::Other:
                 if (e.type == "opened" && !Classic(log.rules)) j["rules"] = rules::ToJson(log.rules);
                 break;

@@ -19,7 +19,8 @@ inline constexpr size_t kMaxRoomLogBytes = 16u << 20;  // a long four-seat game 
 inline constexpr size_t kMaxRoomLogEvents = 200'000;
 inline constexpr int kMaxRoomLogDepth = 8;  // the log is an object of a list of flat objects
 
-enum class EventKind { SeedCommit, Commit, Reveal, Key, Roll, Move, GameOver, Seed, Other };
+// Vacate: a seat given up before the start (its commitment, if any, goes with it).
+enum class EventKind { SeedCommit, Commit, Reveal, Key, Roll, Move, GameOver, Seed, Vacate, Other };
 
 struct LogEvent {
     EventKind kind = EventKind::Other;

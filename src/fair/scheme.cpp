@@ -149,6 +149,11 @@ std::string Dealer::RevealSecret(int seat, const Bytes32& secret) {
     return "";
 }
 
+void Dealer::Withdraw(int seat) {
+    if (seat < 0 || seat >= seats_ || keyClosed_) return;
+    seat_[seat] = Seat{};
+}
+
 bool Dealer::Committed(int seat) const { return seat >= 0 && seat < seats_ && seat_[seat].committed; }
 bool Dealer::Revealed(int seat) const { return seat >= 0 && seat < seats_ && seat_[seat].revealed; }
 
@@ -200,7 +205,11 @@ Dealer::Dealt Dealer::Roll(rules::State& s, RollBy by, const Bytes32* link) {
         return d;
     }
     FaceStream stream(seed_, key_, rolls_, link);
-    d.roll = rules::Roll(s, seat, stream);
+    d.roll = rules::Roll(s, seat, [&](int lo, int hi) {
+        const int v = stream.Draw(lo, hi);
+        d.draws.push_back(v);
+        return v;
+    });
     if (link) me.lastLink = *link;
     ++rolls_;
     return d;

@@ -109,7 +109,13 @@ public:
     // Each returns "" when accepted, otherwise why not (nothing changes then).
     std::string Commit(int seat, const Bytes32& commitment, const Bytes32& chainEnd);
     std::string RevealSecret(int seat, const Bytes32& secret);
+    // A seat given up before the key is fixed: its commitment goes with it, for the next person to
+    // take the seat to commit afresh.
+    void Withdraw(int seat);
     bool Committed(int seat) const;
+    // The last link the server took from the seat (its chain's end before any); zeros when it
+    // never committed.
+    const Bytes32& LastLink(int seat) const { return seat_.at(static_cast<size_t>(seat)).lastLink; }
     bool Revealed(int seat) const;
     // Every seat that committed has revealed.
     bool AllRevealed() const;
@@ -123,6 +129,7 @@ public:
         std::string why;  // "" when dealt
         std::uint32_t n = 0;
         rules::RollResult roll;
+        std::vector<int> draws;  // the numbers drawn: the face's, and a third six's 1 to 5
     };
     // Roll n (the next) for the seat to play in `s`, through rules::Roll. A person's seat rolling
     // by itself gives the next link of its chain (none when it never committed to one); a bot's or

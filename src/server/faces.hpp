@@ -1,32 +1,36 @@
 #pragma once
-// Where a room's dice come from. Every number a roll draws (a face 1..6, and 1..5 when a third six
-// is turned into no six) is asked of the room's face source through the rules core's roll, and
-// written into the room's log, so that a restarted server replays the same game.
-#include <cstdint>
+// Where a room's dice come from: the committed scheme of docs/fair-dice.md. A room's FaceSource
+// gives its seed, 32 bytes from the system's random source, kept before the room publishes its
+// commitment so that a restarted server deals on with the same seed; the room's fair::Dealer then
+// rolls every die of the game from that seed, the seats' revealed secrets and their links, through
+// the rules core. The seed is never logged and leaves the server only when the game is over.
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-namespace ludo::server {
+#include "fair/crypto.hpp"
 
-// What a draw is for: the room, the version its roll event will have, the seat rolling, and which
-// draw of that roll it is (0 the face, 1 the replacement of a third six).
-struct DrawContext {
-    std::string room;
-    std::int64_t version = 0;
-    int seat = 0;
-    int draw = 0;
-};
+namespace ludo::server {
 
 class FaceSource {
 public:
     virtual ~FaceSource() = default;
-    // A uniform number from lo to hi.
-    virtual int Draw(const DrawContext& context, int lo, int hi) = 0;
+    // A new room's seed, drawn and kept; nullopt with `why` when it cannot be kept (the room is
+    // then not opened).
+    virtual std::optional<fair::Bytes32> NewSeed(std::string& why) = 0;
+    // The seed kept for a room that is restored from its log; nullopt with `why` when it is lost.
+    virtual std::optional<fair::Bytes32> KeptSeed(std::string& why) = 0;
+    // The game is over and the seed revealed: it need not be kept any longer.
+    virtual void Forget() {}
 };
 
-// The server's own random source (the operating system's random numbers).
-std::unique_ptr<FaceSource> MakeRandomFaces();
+// Seeds kept in memory only (a room that is never restored: tests, fuzz targets).
+std::unique_ptr<FaceSource> MakeMemoryFaces();
+// The seed of room `code` kept in FOLDER/CODE.seed, private to the server's user (mode 0600),
+// written through the safe writer.
+std::unique_ptr<FaceSource> MakeKeptFaces(std::filesystem::path folder, std::string code);
 
 // Makes the face source of a new or reloaded room.
 using FaceSourceFactory = std::function<std::unique_ptr<FaceSource>(const std::string& room)>;

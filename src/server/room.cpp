@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cctype>
 
 #include "board_data/positions.hpp"
 #include "engine/json.hpp"
+#include "fair/room_log.hpp"
 #include "rules/house_rules.hpp"
 #include "server/secrets.hpp"
 #include "tools/position_data.hpp"
@@ -45,7 +47,7 @@ std::string HostSecret(const std::string& key) { return Sha256Hex("ludo host sea
 Room::Room(std::string code, RoomTimes times, RoomOutput& out, std::unique_ptr<RoomLog> log,
            std::unique_ptr<FaceSource> faces)
     : code_(std::move(code)), times_(times), out_(out), log_(std::move(log)), faces_(std::move(faces)) {
-    if (!faces_) faces_ = MakeRandomFaces();
+    if (!faces_) faces_ = MakeMemoryFaces();
 }
 
 // ---- Settling -----------------------------------------------------------------------------
@@ -98,6 +100,21 @@ bool Room::Open(const online::RoomSettings& settings, const std::string& hostNam
     level_ = ParseBotLevel(settings_.bot).value_or(BotLevel::Normal);
     state_ = rules::NewGame(ServerBoard(settings_.seats), settings_.seats, settings_.rules);
     if (!replay_) botSeed_ = RandomWord();
+    // The dice's seed, drawn and kept before anything of the room is written or sent.
+    std::string why;
+    std::optional<fair::Bytes32> seed = replay_ ? restoredSeed_ : faces_->NewSeed(why);
+    if (!seed) {
+        if (replay_) replayWhy_ = "the room's dice seed is lost";
+        out_.Log("Room " + code_ + ": no dice seed (" + why + "); not opened");
+        return false;
+    }
+    try {
+        dealer_ = std::make_unique<fair::Dealer>(code_, settings_.seats, *seed);
+    } catch (const std::exception& ex) {
+        if (replay_) replayWhy_ = std::string("the dice cannot be dealt: ") + ex.what();
+        out_.Log("Room " + code_ + ": the dice cannot be dealt (" + ex.what() + "); not opened");
+        return false;
+    }
     if (!replay_) createKeyHash_ = createKey.empty() ? "" : Sha256Hex(createKey);
     RoomEvent e;
     e.kind = "opened";
@@ -105,6 +122,11 @@ bool Room::Open(const online::RoomSettings& settings, const std::string& hostNam
     nlohmann::json priv{{"seed", std::to_string(botSeed_)}};
     if (!createKeyHash_.empty()) priv["create_key_sha256"] = createKeyHash_;
     if (!Emit(e, priv)) return false;
+    // Everyone who comes sees the commitment before giving anything.
+    RoomEvent c;
+    c.kind = "seed_committed";
+    c.commitment = fair::Hex(dealer_->SeedCommitmentOf());
+    if (!Emit(c)) return false;
     if (replay_) return true;
     const std::string secret = createKey.empty() ? RandomHex(16) : HostSecret(createKey);
     if (!TakeSeat(0, hostName.empty() ? "Player 1" : hostName, Sha256Hex(secret))) return false;
@@ -148,45 +170,138 @@ bool Room::StartGame(std::int64_t seq) {
     phase_ = Phase::Playing;
     awaitingChoose_ = false;
     if (!replay_) out_.Log("Room " + code_ + " started with " + std::to_string(e.bots.size()) + " bots");
+    // The committed seats now reveal; nobody rolls before the key is fixed from their secrets.
+    if (dealer_->AllRevealed()) return CloseKey();
+    keyAt_ = now_ + times_.revealSeconds;
+    return true;
+}
+
+bool Room::DiceCommit(int seat, const fair::Bytes32& commitment, const fair::Bytes32& chainEnd, std::string& why) {
+    fair::Dealer next = *dealer_;
+    why = next.Commit(seat, commitment, chainEnd);
+    if (!why.empty()) return false;
+    RoomEvent e;
+    e.kind = "dice_committed";
+    e.seat = seat;
+    e.commitment = fair::Hex(commitment);
+    e.chainEnd = fair::Hex(chainEnd);
+    if (!Emit(e)) return false;
+    *dealer_ = std::move(next);
+    return true;
+}
+
+bool Room::DiceReveal(int seat, const fair::Bytes32& secret, std::string& why) {
+    fair::Dealer next = *dealer_;
+    why = next.RevealSecret(seat, secret);
+    if (!why.empty()) return false;
+    RoomEvent e;
+    e.kind = "dice_revealed";
+    e.seat = seat;
+    e.diceSecret = fair::Hex(secret);
+    if (!Emit(e)) return false;
+    *dealer_ = std::move(next);
+    return !dealer_->AllRevealed() || CloseKey();
+}
+
+bool Room::CloseKey() {
+    keyAt_.reset();
+    dealer_->CloseKey();
+    RoomEvent e;
+    e.kind = "dice_key";
+    e.keySeats = dealer_->KeySeats();
+    e.key = fair::Hex(dealer_->Key());
+    if (!Emit(e)) return false;
+    if (!replay_)
+        for (int s = 0; s < settings_.seats; ++s)
+            if (dealer_->Committed(s) && !dealer_->Revealed(s))
+                out_.Log("Room " + code_ + ": " + SeatWord(s) + " gave no reveal; its secret is left out of the dice");
     PrepareDecision(true);
     return true;
+}
+
+bool Room::RevealSeed() {
+    if (seedRevealed_) return true;
+    RoomEvent e;
+    e.kind = "seed_revealed";
+    e.seed = fair::Hex(dealer_->Seed());
+    if (!Emit(e)) return false;
+    seedRevealed_ = true;
+    if (replay_) return true;
+    faces_->Forget();
+    std::vector<std::string> records;
+    std::string why;
+    if (log_ && log_->Records(records, why)) {
+        std::vector<nlohmann::json> events;
+        for (const std::string& r : records)
+            if (auto j = engine::ParseJson(r); j && j->is_object() && j->contains("e")) events.push_back((*j)["e"]);
+        log_->Finished(fair::ExportRoomLog(code_, settings_.seats, events));
+    }
+    return true;
+}
+
+nlohmann::json Room::DiceJson() const {
+    nlohmann::json j{{"commitment", fair::Hex(dealer_->SeedCommitmentOf())}};
+    auto& seats = j["seats"] = nlohmann::json::array();
+    for (int s = 0; s < settings_.seats; ++s)
+        if (dealer_->Committed(s))
+            seats.push_back({{"seat", s}, {"revealed", dealer_->Revealed(s)}, {"lastLink", fair::Hex(dealer_->LastLink(s))}});
+    if (dealer_->KeyClosed()) {
+        j["keySeats"] = dealer_->KeySeats();
+        j["key"] = fair::Hex(dealer_->Key());
+    }
+    j["rolls"] = dealer_->RollsDealt();
+    if (seedRevealed_) j["seed"] = fair::Hex(dealer_->Seed());
+    return j;
+}
+
+void Room::SendRoomLog(PeerId peer) {
+    auto asked = std::find_if(logAsked_.begin(), logAsked_.end(), [&](const auto& p) { return p.first == peer; });
+    if (asked != logAsked_.end() && now_ - asked->second < times_.roomLogGap) {
+        Refuse(peer, 0, "rate_limited", "The room's log was sent a moment ago.", nullptr);
+        return;
+    }
+    std::vector<std::string> records;
+    std::string why;
+    if (!log_ || !log_->Records(records, why)) {
+        out_.Log("Room " + code_ + ": its log cannot be read back (" + why + ")");
+        Refuse(peer, 0, "unavailable", "The room's log cannot be read now.", nullptr);
+        return;
+    }
+    if (asked == logAsked_.end()) logAsked_.emplace_back(peer, now_);
+    else asked->second = now_;
+    std::vector<nlohmann::json> events;
+    events.reserve(records.size());
+    for (const std::string& r : records)
+        if (auto j = engine::ParseJson(r); j && j->is_object() && j->contains("e")) events.push_back(std::move((*j)["e"]));
+    const std::string log = fair::ExportRoomLog(code_, settings_.seats, events);
+    out_.Send(peer, R"({"type":"room_log","room":")" + code_ + R"(","log":)" + log + "}");
 }
 
 std::uint8_t Room::MovableNow() const {
     return awaitingChoose_ ? rules::Movable(state_, state_.turn, state_.face) : 0;
 }
 
-bool Room::DoRoll(int seat, const std::string& by, std::int64_t seq) {
+bool Room::DoRoll(int seat, const std::string& by, std::int64_t seq, const fair::Bytes32* link, std::string* why) {
     rules::State next = state_;
-    std::vector<int> draws;
-    const nlohmann::json* rec = NextRecord();
-    std::vector<int> recorded;
-    if (rec && rec->contains("e") && (*rec)["e"].value("kind", "") == "rolled" && (*rec)["e"].contains("draws") &&
-        (*rec)["e"]["draws"].is_array())
-        for (const auto& d : (*rec)["e"]["draws"])
-            if (d.is_number_integer()) recorded.push_back(d.get<int>());
-    int drawIndex = 0;
-    auto draw = [&](int lo, int hi) {
-        int v;
-        if (rec) {
-            v = drawIndex < static_cast<int>(recorded.size()) ? recorded[drawIndex] : lo;
-        } else {
-            DrawContext c{code_, version_ + 1, seat, drawIndex};
-            v = faces_->Draw(c, lo, hi);
-        }
-        ++drawIndex;
-        v = std::clamp(v, lo, hi);
-        draws.push_back(v);
-        return v;
-    };
-    const rules::RollResult roll = rules::Roll(next, seat, draw);
+    // The dice deal the roll through the rules core (a restored room deals it again the same way,
+    // and its event must come out as the log has it). A refused roll changes nothing.
+    const fair::RollBy rollBy = fair::RollByFromName(by).value_or(fair::RollBy::Bot);
+    const fair::Dealer::Dealt dealt = dealer_->Roll(next, rollBy, link);
+    if (!dealt.why.empty()) {
+        if (why) *why = dealt.why;
+        if (replay_ && replayWhy_.empty()) replayWhy_ = "the dice refuse the roll of version " + std::to_string(version_ + 1) + ": " + dealt.why;
+        return false;
+    }
+    const rules::RollResult roll = dealt.roll;
     const std::uint8_t movable = rules::Movable(next, seat, roll.face);
     const int count = rules::CountPieces(movable);
     RoomEvent e;
     e.kind = "rolled";
     e.seat = seat;
     e.face = roll.face;
-    e.draws = draws;
+    e.draws = dealt.draws;
+    e.n = dealt.n;
+    if (link) e.link = fair::Hex(*link);
     e.movable = Pieces(movable);
     e.by = by;
     if (count == 0) e.next = rules::ChangeTurn(next);
@@ -245,6 +360,8 @@ bool Room::DoMove(int seat, int piece, const std::string& by, std::int64_t seq) 
     phase_ = Phase::Over;
     turnDeadline_.reset();
     botAt_.reset();
+    // Now every player can check every roll.
+    if (!RevealSeed()) return false;
     std::string line = "Room " + code_ + " game over:";
     for (int s : order_) line += " " + std::to_string(s);
     if (!replay_) out_.Log(line);
@@ -265,7 +382,7 @@ int Room::DecisionSeconds(int) const {
 void Room::PrepareDecision(bool announce) {
     turnDeadline_.reset();
     botAt_.reset();
-    if (phase_ != Phase::Playing) return;
+    if (phase_ != Phase::Playing || !dealer_->KeyClosed()) return;
     const int seat = state_.turn;
     const Seat& s = seats_[seat];
     if (s.bot || s.held) {
@@ -381,6 +498,8 @@ bool Room::SetPresent(int seat, bool present) {
 }
 
 void Room::Close(const std::string& why) {
+    // The game ends here: its seed goes out first, so that what was played can be checked.
+    if (dealer_ && !broken_) RevealSeed();
     RoomEvent e;
     e.kind = "closed";
     e.why = why;
@@ -389,6 +508,7 @@ void Room::Close(const std::string& why) {
     turnDeadline_.reset();
     botAt_.reset();
     closeAt_.reset();
+    keyAt_.reset();
     if (!replay_) out_.Log("Room " + code_ + " closed (" + why + ")");
 }
 
@@ -413,7 +533,7 @@ void Room::UpdateIdle() {
 
 std::optional<double> Room::Deadline() const {
     std::optional<double> d;
-    for (const auto& t : {turnDeadline_, botAt_, closeAt_})
+    for (const auto& t : {turnDeadline_, botAt_, closeAt_, keyAt_})
         if (t && (!d || *t < *d)) d = t;
     return d;
 }
@@ -426,7 +546,8 @@ void Room::Tick(double now) {
         return;
     }
     if (broken_) return;
-    if (botAt_ && now >= *botAt_) BotStep();
+    if (keyAt_ && now >= *keyAt_) CloseKey();
+    else if (botAt_ && now >= *botAt_) BotStep();
     else if (turnDeadline_ && now >= *turnDeadline_) Timeout();
 }
 
@@ -442,6 +563,22 @@ bool Room::Restore(const std::vector<std::string>& texts, double now, std::strin
             return false;
         }
         records.push_back(std::move(*j));
+    }
+    // The seed: revealed in the log once the game is over, else the one kept when the room opened
+    // (whose commitment the replay then checks against the log's).
+    restoredSeed_.reset();
+    for (const auto& r : records)
+        if (r["e"].value("kind", "") == "seed_revealed" && r["e"].contains("seed") && r["e"]["seed"].is_string()) {
+            fair::Bytes32 seed{};
+            if (fair::FromHex(r["e"]["seed"].get<std::string>(), seed)) restoredSeed_ = seed;
+        }
+    if (!restoredSeed_) {
+        std::string seedWhy;
+        restoredSeed_ = faces_->KeptSeed(seedWhy);
+        if (!restoredSeed_) {
+            why = "the room's dice seed is lost: " + seedWhy;
+            return false;
+        }
     }
     replay_ = &records;
     replayAt_ = 0;
@@ -475,10 +612,25 @@ bool Room::Restore(const std::vector<std::string>& texts, double now, std::strin
         } else if (kind == "vacated" && seatOk) {
             ok = Emit(*ev);
             seats_[seat] = Seat{};
+            dealer_->Withdraw(seat);
+        } else if ((kind == "dice_committed" || kind == "dice_revealed") && seatOk) {
+            fair::Bytes32 a{}, b{};
+            std::string diceWhy;
+            if (kind == "dice_committed")
+                ok = fair::FromHex(ev->commitment, a) && fair::FromHex(ev->chainEnd, b) && DiceCommit(seat, a, b, diceWhy);
+            else
+                ok = fair::FromHex(ev->diceSecret, a) && DiceReveal(seat, a, diceWhy);
+            if (!ok && replayWhy_.empty() && !diceWhy.empty()) replayWhy_ = "record " + std::to_string(replayAt_ + 1) + ": " + diceWhy;
+        } else if (kind == "dice_key" && phase_ == Phase::Playing && !dealer_->KeyClosed()) {
+            ok = CloseKey();
+        } else if (kind == "seed_revealed") {
+            ok = RevealSeed();
         } else if (kind == "started" && phase_ == Phase::Lobby) {
             ok = StartGame(seq);
         } else if (kind == "rolled" && seatOk && phase_ == Phase::Playing && seat == state_.turn && !awaitingChoose_) {
-            ok = DoRoll(seat, ev->by, seq);
+            fair::Bytes32 link{};
+            const bool linked = !ev->link.empty() && fair::FromHex(ev->link, link);
+            ok = DoRoll(seat, ev->by, seq, linked ? &link : nullptr);
         } else if (kind == "moved" && seatOk && phase_ == Phase::Playing && seat == state_.turn && awaitingChoose_ &&
                    ((MovableNow() >> std::clamp(ev->piece, 0, 3)) & 1)) {
             ok = DoMove(seat, ev->piece, ev->by, seq);
@@ -509,6 +661,7 @@ bool Room::Restore(const std::vector<std::string>& texts, double now, std::strin
         why = replayWhy_.empty() ? "record " + std::to_string(replayAt_ + 1) + " does not follow from the ones before"
                                  : replayWhy_;
     replay_ = nullptr;
+    restoredSeed_.reset();
     if (!ok) return false;
     if (phase_ == Phase::Closed) return true;
     // Nobody is connected to a restored room: seats the log shows present are away now. Their
@@ -602,6 +755,7 @@ nlohmann::json Room::StateJson(double now) const {
     }
     j["order"] = order_;
     j["rules"] = rules::ToJson(state_);
+    if (dealer_) j["dice"] = DiceJson();
     return j;
 }
 
@@ -686,6 +840,48 @@ Room::Result Room::Handle(PeerId peer, const online::ClientMessage& m, double no
             Send(peer, answer);
             return result;
         }
+        case ClientType::DiceCommit:
+        case ClientType::DiceReveal: {
+            int index = -1;
+            Seat* seat = SeatOf(peer, &index);
+            if (!seat) {
+                Refuse(peer, 0, "not_seated", "Only a seat's player gives its dice.", nullptr);
+                return result;
+            }
+            const bool commit = m.type == ClientType::DiceCommit;
+            if (commit && phase_ != Phase::Lobby) {
+                Refuse(peer, 0, "already_started", "The dice are committed to before the game starts.", nullptr);
+                return result;
+            }
+            if (!commit && phase_ == Phase::Lobby) {
+                Refuse(peer, 0, "not_started", "The dice are revealed once the game starts.", nullptr);
+                return result;
+            }
+            if (broken_) {
+                Refuse(peer, 0, "unavailable", "The room cannot take moves now.", nullptr);
+                return result;
+            }
+            std::string why;
+            const bool ok = commit ? DiceCommit(index, m.commitment, m.chainEnd, why) : DiceReveal(index, m.diceSecret, why);
+            if (!ok && !why.empty()) {
+                // Shown to the player in its own words; the text is the dice's, not the peer's.
+                std::string sentence = why;
+                sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+                Refuse(peer, 0, commit ? "bad_commit" : "bad_reveal", sentence + ".", nullptr);
+            } else if (!ok) {
+                Refuse(peer, 0, "unavailable", "The room cannot take moves now.", nullptr);
+            }
+            return result;
+        }
+        case ClientType::RoomLog: {
+            const bool watching = std::find(spectators_.begin(), spectators_.end(), peer) != spectators_.end();
+            if (!SeatOf(peer) && !watching) {
+                Refuse(peer, 0, "not_seated", "Only the room's players and spectators read its log.", nullptr);
+                return result;
+            }
+            SendRoomLog(peer);
+            return result;
+        }
         default: break;
     }
     // Intentions.
@@ -759,7 +955,19 @@ Room::Result Room::Handle(PeerId peer, const online::ClientMessage& m, double no
                 Refuse(peer, m.seq, "must_choose", "Choose a piece to move first.", seat);
                 return result;
             }
-            ok = DoRoll(index, "seat", m.seq);
+            if (!dealer_->KeyClosed()) {
+                Refuse(peer, m.seq, "dice_not_ready", "The dice wait for every seat's reveal.", seat);
+                return result;
+            }
+            {
+                std::string why;
+                ok = DoRoll(index, "seat", m.seq, m.hasLink ? &m.link : nullptr, &why);
+                if (!ok && !why.empty()) {
+                    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+                    Refuse(peer, m.seq, "bad_link", why + ".", seat);
+                    return result;
+                }
+            }
             break;
         case ClientType::Choose:
             if (!turnChecks()) return result;
@@ -795,6 +1003,7 @@ Room::Result Room::Handle(PeerId peer, const online::ClientMessage& m, double no
                 if (ok) {
                     Ack(peer, m.seq, nullptr);
                     *seat = Seat{};
+                    dealer_->Withdraw(index);
                     if (index == 0) Close("host_left");
                     UpdateIdle();
                     return result;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fair/scheme.hpp"
 #include "online/clients/game_protocol.hpp"
 #include "rules/bot_level.hpp"
 #include "rules/core.hpp"
@@ -28,6 +29,16 @@ public:
     virtual ~RoomLog() = default;
     // Appends the record of `version`; false when it could not be written (then nothing is sent).
     virtual bool Append(std::int64_t version, const std::string& record) = 0;
+    // Every record so far, in order (for a room's log asked for by its players); false with `why`
+    // when they cannot be read.
+    virtual bool Records(std::vector<std::string>& out, std::string& why) const {
+        out.clear();
+        why = "this room's log cannot be read back";
+        return false;
+    }
+    // The game is over and its seed revealed: `exported` is the room's log as players check it
+    // (docs/fair-dice.md), kept beside the records for `ludo verify`.
+    virtual void Finished(const std::string& exported) { (void)exported; }
 };
 
 // What a room sends: texts to peers, the closing of a peer, and lines for the operator.
@@ -47,6 +58,8 @@ struct RoomTimes {
     double emoteGap = 2;         // one emote per seat this often
     int spectatorsMost = 32;
     int defaultTimer = 0;        // a room whose host chose no timer
+    double revealSeconds = 15;   // after the start, the dice key waits this long for the seats' reveals
+    double roomLogGap = 1;       // one room log per peer this often
 };
 
 inline constexpr int kKeptEvents = 256;  // events kept for resuming clients
@@ -105,7 +118,16 @@ private:
     bool Emit(online::RoomEvent e, nlohmann::json priv = nlohmann::json::object());
     bool TakeSeat(int seat, const std::string& name, const std::string& secretHash);
     bool StartGame(std::int64_t seq);
-    bool DoRoll(int seat, const std::string& by, std::int64_t seq);
+    // `why` (when given) is set when the dice refuse the roll (a link that does not follow).
+    bool DoRoll(int seat, const std::string& by, std::int64_t seq, const fair::Bytes32* link = nullptr,
+                std::string* why = nullptr);
+    // Each false with `why` when the dice refuse it (then nothing changes), or when its event fails.
+    bool DiceCommit(int seat, const fair::Bytes32& commitment, const fair::Bytes32& chainEnd, std::string& why);
+    bool DiceReveal(int seat, const fair::Bytes32& secret, std::string& why);
+    bool CloseKey();
+    bool RevealSeed();
+    nlohmann::json DiceJson() const;
+    void SendRoomLog(PeerId peer);
     bool DoMove(int seat, int piece, const std::string& by, std::int64_t seq);
     bool Timeout();
     bool BotStep();
@@ -134,6 +156,10 @@ private:
     RoomOutput& out_;
     std::unique_ptr<RoomLog> log_;
     std::unique_ptr<FaceSource> faces_;
+    std::unique_ptr<fair::Dealer> dealer_;  // the room's dice, from Open on
+    std::optional<fair::Bytes32> restoredSeed_;  // while restoring: the seed the log's room was dealt with
+    bool seedRevealed_ = false;
+    std::vector<std::pair<PeerId, double>> logAsked_;  // when each peer last had the room's log
     online::RoomSettings settings_;
     BotLevel level_ = BotLevel::Normal;
     std::uint64_t botSeed_ = 0;
@@ -148,7 +174,7 @@ private:
     std::int64_t version_ = 0;
     std::deque<std::pair<std::int64_t, std::string>> recent_;  // the last events sent, for resuming
     double now_ = 0;
-    std::optional<double> turnDeadline_, botAt_, closeAt_;
+    std::optional<double> turnDeadline_, botAt_, closeAt_, keyAt_;
     // While restoring: the records and the next one to be settled again.
     const std::vector<nlohmann::json>* replay_ = nullptr;
     std::size_t replayAt_ = 0;

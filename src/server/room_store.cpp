@@ -7,6 +7,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "engine/log.hpp"
+#include "engine/safe_file.hpp"
 #include "online/clients/game_protocol.hpp"
 
 namespace ludo::server {
@@ -33,7 +35,18 @@ public:
             return Fail(why);
         return true;
     }
-    bool Read(std::vector<std::string>& out, std::string& why) {
+    explicit SqliteLog(fs::path exportTo = {}) : exportTo_(std::move(exportTo)) {}
+    bool Records(std::vector<std::string>& out, std::string& why) const override {
+        out.clear();
+        return Read(out, why);
+    }
+    void Finished(const std::string& exported) override {
+        if (exportTo_.empty()) return;
+        std::string why;
+        if (!engine::WriteFileAtomically(exportTo_, exported, &why))
+            engine::Log("Room log " + exportTo_.filename().string() + " could not be kept: " + why);
+    }
+    bool Read(std::vector<std::string>& out, std::string& why) const {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT version, record FROM events ORDER BY version", -1, &st, nullptr) != SQLITE_OK)
             return Fail(why);
@@ -62,12 +75,13 @@ public:
     }
 
 private:
-    bool Fail(std::string& why) {
+    bool Fail(std::string& why) const {
         why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         return false;
     }
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
+    fs::path exportTo_;  // where the finished game's log is kept for `ludo verify`
 };
 
 }  // namespace
@@ -76,7 +90,7 @@ RoomStore::RoomStore(fs::path data) : data_(std::move(data)) {}
 
 bool RoomStore::Prepare(std::string& why) {
     std::error_code ec;
-    for (const char* sub : {"rooms", "closed", "unreadable"}) {
+    for (const char* sub : {"rooms", "closed", "unreadable", "seeds", "logs"}) {
         fs::create_directories(data_ / sub, ec);
         if (ec) {
             why = "cannot make " + (data_ / sub).string() + ": " + ec.message();
@@ -98,7 +112,7 @@ std::unique_ptr<RoomLog> RoomStore::Create(const std::string& code, std::string&
         why = "the code is in use";
         return nullptr;
     }
-    auto log = std::make_unique<SqliteLog>();
+    auto log = std::make_unique<SqliteLog>(data_ / "logs" / (code + ".json"));
     if (!log->Open(file, why)) return nullptr;
     return log;
 }
@@ -111,7 +125,7 @@ std::vector<RoomStore::Saved> RoomStore::LoadOpen(std::vector<std::string>& prob
         if (p.extension() != ".sqlite" || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
         const std::string code = p.stem().string();
         if (!online::IsRoomCode(code)) continue;
-        auto log = std::make_unique<SqliteLog>();
+        auto log = std::make_unique<SqliteLog>(data_ / "logs" / (code + ".json"));
         Saved s;
         s.code = code;
         std::string why;

@@ -1,6 +1,8 @@
 #pragma once
 // The rooms' logs on disk: one SQLite database (write-ahead log) per open room, DATA/rooms/CODE.sqlite,
-// holding one record per version. A closed room's log moves to DATA/closed/ and is kept.
+// holding one record per version. A closed room's log moves to DATA/closed/ and is kept. A game's
+// dice seed is kept in DATA/seeds/CODE.seed (mode 0600) until it is revealed, and a finished game's
+// log, as players check it, in DATA/logs/CODE.json.
 #include <filesystem>
 #include <memory>
 #include <string>

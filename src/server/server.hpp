@@ -47,7 +47,7 @@ struct ServerOptions {
     double botDelaySeconds = 0.6;       // a bot's pause before it rolls or moves
     double awaySeconds = 30;            // an away seat's turn when the room has no timer
     double idleCloseSeconds = 600;      // a room with nobody connected is closed after this
-    FaceSourceFactory faces;            // empty: MakeRandomFaces
+    FaceSourceFactory faces;            // empty: each room's seed kept in DATA/seeds/ (MakeKeptFaces)
     // Several servers behind one room directory in Redis (src/server/directory.hpp): each room is
     // owned by one server on a lease, its log is a stream in Redis, and a client asking another
     // server for it is sent a "redirect". Empty: this server alone, its rooms' logs under `data`.

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -18,6 +20,9 @@
 #include <boost/beast/websocket.hpp>
 
 #include "engine/devices.hpp"
+#include "fair/check.hpp"
+#include "fair/room_log.hpp"
+#include "fair/scheme.hpp"
 #include "fresh_folder.hpp"
 #include "online/clients/game_server_client.hpp"
 #include "server/room.hpp"
@@ -81,15 +86,22 @@ TEST(GameServerLoopback, TwoClientsPlayARoomToTheEnd) {
     engine::MainThreadQueue q;
     Player host(q, server->Url()), guest(q, server->Url());
     SeatTwo(q, host, guest);
-    ASSERT_TRUE(Pump(q, [&] { return !host.order.empty() && !guest.order.empty(); }, 120))
+    // The game's last event is the seed's reveal, after its end.
+    auto revealed = [](const Player& p) { return !p.events.empty() && p.events.back().kind == "seed_revealed"; };
+    ASSERT_TRUE(Pump(q, [&] { return revealed(host) && revealed(guest); }, 120))
         << host.events.size() << " events; refusals: " << host.refusals.size() + guest.refusals.size();
     EXPECT_EQ(host.order, guest.order);
     EXPECT_EQ(host.order.size(), 2u);
-    // Both saw the same events in the same order (the host also its guest taking a seat).
-    ASSERT_EQ(host.events.size(), guest.events.size() + 1);
+    EXPECT_TRUE(host.refusals.empty() && guest.refusals.empty());
+    // Both saw the same events in the same order from the guest's first on (the host also those
+    // before: its own dice commitment, its guest taking a seat).
+    ASSERT_FALSE(guest.events.empty());
+    std::size_t from = 0;
+    while (from < host.events.size() && host.events[from].version != guest.events[0].version) ++from;
+    ASSERT_EQ(host.events.size() - from, guest.events.size());
     for (std::size_t i = 0; i < guest.events.size(); ++i) {
-        EXPECT_EQ(host.events[i + 1].version, guest.events[i].version);
-        EXPECT_EQ(host.events[i + 1].kind, guest.events[i].kind);
+        EXPECT_EQ(host.events[from + i].version, guest.events[i].version);
+        EXPECT_EQ(host.events[from + i].kind, guest.events[i].kind);
     }
     EXPECT_EQ(host.client->version(), guest.client->version());
 }
@@ -337,6 +349,149 @@ TEST(GameServerLoopback, AServerKilledMidGameStartsAgainAndTheGameEndsAsItsLogRe
     ASSERT_TRUE(replay.Restore(records, 0, why)) << why;
     EXPECT_TRUE(replay.over());
     EXPECT_EQ(replay.order(), host.order);
+}
+
+// The room's log as a player's game fetches it after the game, read for the check.
+std::optional<fair::RoomLog> FetchLog(engine::MainThreadQueue& q, GameServerClient& client, std::string& why) {
+    std::optional<std::string> text;
+    bool answered = false;
+    client.RequestRoomLog([&](std::optional<std::string> log, const std::string& w) {
+        answered = true;
+        text = std::move(log);
+        why = w;
+    });
+    if (!Pump(q, [&] { return answered; }, 20) || !text) return std::nullopt;
+    return fair::ReadRoomLog(*text, why);
+}
+
+TEST(GameServerLoopback, EveryRollOfAGameChecksOutForBothPlayersAndALogTheyWereNotShownIsCaught) {
+    const auto data = FreshFolder("server_loopback_dice");
+    std::string why;
+    auto server = Server::Start(TestOptions(data), why);
+    ASSERT_TRUE(server) << why;
+    engine::MainThreadQueue q;
+    Player host(q, server->Url()), guest(q, server->Url());
+    SeatTwo(q, host, guest);
+    // While the game is on, its seed is kept where only the server's user may read it.
+    const auto seedFile = data / "seeds" / (host.client->room() + ".seed");
+    struct stat st {};
+    ASSERT_EQ(::stat(seedFile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    auto revealed = [](const Player& p) { return !p.events.empty() && p.events.back().kind == "seed_revealed"; };
+    ASSERT_TRUE(Pump(q, [&] { return revealed(host) && revealed(guest); }, 120));
+    EXPECT_TRUE(host.refusals.empty() && guest.refusals.empty());
+    EXPECT_EQ(host.client->diceFault(), "");
+    // Both seats gave their secrets, and every roll of a seat's own carried its link.
+    int rolls = 0, linked = 0;
+    for (const RoomEvent& e : host.events) {
+        if (e.kind == "dice_key") {
+            EXPECT_EQ(e.keySeats, (std::vector<int>{0, 1}));
+        }
+        if (e.kind != "rolled") continue;
+        ++rolls;
+        EXPECT_EQ(e.by == "seat", !e.link.empty());
+        linked += !e.link.empty();
+    }
+    EXPECT_GT(linked, 10);
+    // Each player's game fetches the log and checks every roll; it is what each was shown.
+    for (Player* p : {&host, &guest}) {
+        const auto log = FetchLog(q, *p->client, why);
+        ASSERT_TRUE(log) << why;
+        const fair::CheckResult check = fair::CheckRoomLog(*log, ServerBoard(2));
+        EXPECT_EQ(check.Summary(), "All " + std::to_string(rolls) + " rolls check out");
+        EXPECT_EQ(p->client->Disagreement(*log), "");
+    }
+    // The seed is no longer kept; the finished game's log is, for `ludo verify`.
+    EXPECT_FALSE(std::filesystem::exists(seedFile));
+    std::ifstream kept(data / "logs" / (host.client->room() + ".json"));
+    const std::string keptText((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    const auto keptLog = fair::ReadRoomLog(keptText, why);
+    ASSERT_TRUE(keptLog) << why;
+    EXPECT_TRUE(fair::CheckRoomLog(*keptLog, ServerBoard(2)).ok);
+    // A server that hands out another log than the game it played is caught even where that log
+    // is consistent in itself: another seed, or a face changed.
+    auto tampered = *keptLog;
+    for (auto& e : tampered.events)
+        if (e.kind == fair::EventKind::SeedCommit) e.commitment[0] ^= 1;
+    EXPECT_EQ(guest.client->Disagreement(tampered), "the log's seed commitment is not the one the server showed this game");
+    tampered = *keptLog;
+    for (auto& e : tampered.events)
+        if (e.kind == fair::EventKind::Roll && e.n == 7) e.face = e.face % 6 + 1;
+    EXPECT_NE(guest.client->Disagreement(tampered).find("roll 7 in the log"), std::string::npos);
+    const fair::CheckResult check = fair::CheckRoomLog(tampered, ServerBoard(2));
+    EXPECT_FALSE(check.ok);
+    EXPECT_EQ(check.failedRoll, 7);
+}
+
+// A server that reveals a seed other than the one it committed to, and shows a secret for the
+// player's seat that the player never drew: it plays one room with one client, by script.
+struct CheatingServer {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::acceptor acceptor{ioc, {boost::asio::ip::make_address("127.0.0.1"), 0}};
+    std::thread thread;
+    std::vector<std::string> gotten;  // what the client sent
+    explicit CheatingServer(std::vector<std::string> script) {
+        thread = std::thread([this, script = std::move(script)] {
+            boost::asio::ip::tcp::socket socket(ioc);
+            acceptor.accept(socket);
+            boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws(std::move(socket));
+            ws.accept();
+            boost::beast::flat_buffer buffer;
+            boost::beast::error_code ec;
+            // The create, then the seat's dice commitment: then the script.
+            for (int i = 0; i < 2 && !ec; ++i) {
+                if (i == 1) ws.write(boost::asio::buffer(script[0]), ec);
+                ws.read(buffer, ec);
+                gotten.push_back(boost::beast::buffers_to_string(buffer.data()));
+                buffer.consume(buffer.size());
+            }
+            for (std::size_t i = 1; i < script.size() && !ec; ++i) ws.write(boost::asio::buffer(script[i]), ec);
+            while (!ec) ws.read(buffer, ec), buffer.consume(buffer.size());
+        });
+    }
+    ~CheatingServer() { thread.join(); }
+    std::string Url() const { return "ws://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/"; }
+};
+
+TEST(GameServerLoopback, AServerWhoseDiceDoNotMatchWhatItCommittedToIsCaughtByThePlayersGame) {
+    fair::Bytes32 seed{};
+    seed.fill(7);
+    const std::string committed = fair::Hex(fair::SeedCommitment(seed));
+    struct Case {
+        const char* name;
+        std::string event;  // sent after the created answer
+        const char* fault;
+    };
+    fair::Bytes32 other{};
+    other.fill(8);
+    const std::vector<Case> cases = {
+        {"a seed that is not the one committed to",
+         R"({"type":"event","room":"K7MX2P","version":4,"kind":"seed_revealed","seed":")" + fair::Hex(other) + "\"}",
+         "the seed the server revealed does not match the commitment it made when the room opened"},
+        {"a secret for the player's seat that it never drew",
+         R"({"type":"event","room":"K7MX2P","version":4,"kind":"dice_revealed","seat":0,"secret":")" + fair::Hex(other) + "\"}",
+         "the server shows a secret for this seat that is not the one this game drew"},
+        {"a second seed commitment",
+         R"({"type":"event","room":"K7MX2P","version":4,"kind":"seed_committed","commitment":")" + fair::Hex(other) + "\"}",
+         "the server showed a second seed commitment for this room"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheatingServer cheat({R"({"type":"created","room":"K7MX2P","seat":0,"secret":"00","version":3,"state":{"phase":"lobby","dice":{"commitment":")" +
+                                  committed + "\"}}}",
+                              c.event});
+        engine::MainThreadQueue q;
+        Player p(q, cheat.Url());
+        std::vector<std::string> faults;
+        p.client->onDiceFault.Subscribe([&](const std::string& why) { faults.push_back(why); });
+        p.client->Create({}, "Ana");
+        ASSERT_TRUE(Pump(q, [&] { return !faults.empty(); }, 10));
+        EXPECT_EQ(faults[0], c.fault);
+        p.client.reset();
+        ASSERT_EQ(cheat.gotten.size(), 2u);
+        // The player's game committed before anything of its own was shown.
+        EXPECT_NE(cheat.gotten[1].find("\"type\":\"dice_commit\""), std::string::npos) << cheat.gotten[1];
+    }
 }
 
 // A bare WebSocket client, for what the game's client never sends.

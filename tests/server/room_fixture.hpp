@@ -1,6 +1,6 @@
 #pragma once
 // A room on the rules core with a fake transport: what it sends is kept per peer, its log in
-// memory, its dice scripted; time is advanced by hand.
+// memory, its dice seed kept in memory; time is advanced by hand.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -21,20 +21,22 @@ struct MemoryLog : RoomLog {
         records->push_back(record);
         return true;
     }
+    bool Records(std::vector<std::string>& out, std::string&) const override {
+        out = *records;
+        return true;
+    }
+    std::string finished;  // the exported log, once the seed is revealed
+    void Finished(const std::string& exported) override { finished = exported; }
 };
 
-// Faces from a list, then sixes... no: then the numbers 1..6 in turn, so that games end.
-struct ScriptedFaces : FaceSource {
-    std::deque<int> next;
-    int cycle = 0;
-    int Draw(const DrawContext&, int lo, int hi) override {
-        if (!next.empty()) {
-            const int v = next.front();
-            next.pop_front();
-            return v;
-        }
-        return lo + (cycle++ % (hi - lo + 1));
+// A room's seed given by the test, so that a restored room finds the one it was opened with.
+struct FixedFaces : FaceSource {
+    fair::Bytes32 seed{};
+    explicit FixedFaces(std::uint8_t first) {
+        for (int i = 0; i < 32; ++i) seed[i] = static_cast<std::uint8_t>(first + i);
     }
+    std::optional<fair::Bytes32> NewSeed(std::string&) override { return seed; }
+    std::optional<fair::Bytes32> KeptSeed(std::string&) override { return seed; }
 };
 
 struct FakeOut : RoomOutput {
@@ -57,8 +59,7 @@ protected:
         return t;
     }
     void Make(int seats = 2, int timer = 0, bool spectators = true) {
-        auto f = std::make_unique<ScriptedFaces>();
-        faces = f.get();
+        auto f = std::make_unique<FixedFaces>(seedFirst);
         auto l = std::make_unique<MemoryLog>(&records);
         log = l.get();
         room = std::make_unique<Room>("K7MX2P", Times(), out, std::move(l), std::move(f));
@@ -116,7 +117,7 @@ protected:
     FakeOut out;
     std::vector<std::string> records;
     MemoryLog* log = nullptr;
-    ScriptedFaces* faces = nullptr;
+    std::uint8_t seedFirst = 0;  // the room's seed is seedFirst, seedFirst + 1, ...
     std::unique_ptr<Room> room;
     std::map<PeerId, std::string> secrets;
     std::string createKey;  // the key of the host's create (none when empty)

@@ -301,7 +301,7 @@ TEST_F(RoomTest, AGameRestoredFromItsLogAtAnyPointPlaysOnToTheSameState) {
     {
         FakeOut o2;
         std::vector<std::string> r2 = records;
-        Room again("K7MX2P", Times(), o2, std::make_unique<MemoryLog>(&r2), std::make_unique<ScriptedFaces>());
+        Room again("K7MX2P", Times(), o2, std::make_unique<MemoryLog>(&r2), std::make_unique<FixedFaces>(seedFirst));
         std::string why;
         ASSERT_TRUE(again.Restore(records, 0, why)) << why;
         EXPECT_TRUE(again.over());
@@ -315,7 +315,7 @@ TEST_F(RoomTest, AGameRestoredFromItsLogAtAnyPointPlaysOnToTheSameState) {
         std::vector<std::string> part(records.begin(), records.begin() + static_cast<long>(cut));
         FakeOut o2;
         std::vector<std::string> r2 = part;
-        Room again("K7MX2P", Times(), o2, std::make_unique<MemoryLog>(&r2), std::make_unique<ScriptedFaces>());
+        Room again("K7MX2P", Times(), o2, std::make_unique<MemoryLog>(&r2), std::make_unique<FixedFaces>(seedFirst));
         std::string why;
         ASSERT_TRUE(again.Restore(part, 0, why)) << why;
         EXPECT_GE(again.version(), static_cast<std::int64_t>(cut));
@@ -335,7 +335,7 @@ TEST_F(RoomTest, AGameRestoredFromItsLogAtAnyPointPlaysOnToTheSameState) {
     }
     FakeOut o3;
     std::vector<std::string> r3;
-    Room broken("K7MX2P", Times(), o3, std::make_unique<MemoryLog>(&r3), std::make_unique<ScriptedFaces>());
+    Room broken("K7MX2P", Times(), o3, std::make_unique<MemoryLog>(&r3), std::make_unique<FixedFaces>(seedFirst));
     std::string why;
     EXPECT_FALSE(broken.Restore(bad, 0, why));
     EXPECT_FALSE(why.empty());

@@ -76,6 +76,32 @@ bool Bool(const nlohmann::json& j, const char* key, bool& out, std::string& why)
     return true;
 }
 
+// A 32-byte value of the dice: 64 hexadecimal digits. Absent keeps `out` (and `present` false).
+bool Hex32(const nlohmann::json& j, const char* key, fair::Bytes32& out, bool& present, std::string& why) {
+    auto it = j.find(key);
+    present = it != j.end();
+    if (!present) return true;
+    if (!it->is_string() || !fair::FromHex(it->get_ref<const std::string&>(), out)) {
+        why = std::string("The member \"") + key + "\" must be 64 hexadecimal digits.";
+        return false;
+    }
+    return true;
+}
+bool NeedHex32(const nlohmann::json& j, const char* key, fair::Bytes32& out, std::string& why) {
+    bool present = false;
+    if (!Hex32(j, key, out, present, why)) return false;
+    if (!present) why = std::string("The message needs \"") + key + "\", 64 hexadecimal digits.";
+    return present;
+}
+// The same in an event, kept as its lower-case text.
+bool HexText(const nlohmann::json& j, const char* key, std::string& out, std::string& why) {
+    fair::Bytes32 b{};
+    bool present = false;
+    if (!Hex32(j, key, b, present, why)) return false;
+    if (present) out = fair::Hex(b);
+    return true;
+}
+
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -92,6 +118,8 @@ constexpr TypeName kTypes[] = {
     {ClientType::Start, "start", true},      {ClientType::Roll, "roll", true},
     {ClientType::Choose, "choose", true},    {ClientType::Emote, "emote", true},
     {ClientType::Leave, "leave", true},      {ClientType::Ping, "ping", false},
+    {ClientType::DiceCommit, "dice_commit", false}, {ClientType::DiceReveal, "dice_reveal", false},
+    {ClientType::RoomLog, "room_log", false},
 };
 
 const char* NameOf(ClientType t) {
@@ -226,6 +254,16 @@ std::optional<ClientMessage> ReadClientMessage(std::string_view text, std::strin
                 return std::nullopt;
             }
             break;
+        case ClientType::Roll:
+            if (!Hex32(j, "link", m.link, m.hasLink, why)) return std::nullopt;
+            break;
+        case ClientType::DiceCommit:
+            if (!NeedHex32(j, "commitment", m.commitment, why) || !NeedHex32(j, "chainEnd", m.chainEnd, why))
+                return std::nullopt;
+            break;
+        case ClientType::DiceReveal:
+            if (!NeedHex32(j, "secret", m.diceSecret, why)) return std::nullopt;
+            break;
         case ClientType::Emote:
             if (!Text(j, "emote", m.emote, 32, why)) return std::nullopt;
             if (std::find(kEmotes.begin(), kEmotes.end(), m.emote) == kEmotes.end()) {
@@ -268,6 +306,14 @@ std::string WriteClientMessage(const ClientMessage& m) {
             break;
         case ClientType::Choose: j["piece"] = m.piece; break;
         case ClientType::Emote: j["emote"] = m.emote; break;
+        case ClientType::Roll:
+            if (m.hasLink) j["link"] = fair::Hex(m.link);
+            break;
+        case ClientType::DiceCommit:
+            j["commitment"] = fair::Hex(m.commitment);
+            j["chainEnd"] = fair::Hex(m.chainEnd);
+            break;
+        case ClientType::DiceReveal: j["secret"] = fair::Hex(m.diceSecret); break;
         default: break;
     }
     return j.dump();
@@ -280,7 +326,9 @@ nlohmann::json EventToJson(const RoomEvent& e, std::string_view room) {
     j["version"] = e.version;
     j["kind"] = e.kind;
     const std::string& k = e.kind;
-    if (k != "opened" && k != "started" && k != "game_over" && k != "closed") j["seat"] = e.seat;
+    if (k != "opened" && k != "started" && k != "game_over" && k != "closed" && k != "seed_committed" &&
+        k != "dice_key" && k != "seed_revealed")
+        j["seat"] = e.seat;
     if (k == "opened") {
         j["seats"] = e.settings.seats;
         j["bot"] = e.settings.bot;
@@ -299,6 +347,8 @@ nlohmann::json EventToJson(const RoomEvent& e, std::string_view room) {
         j["by"] = e.by;
         if (e.next >= 0) j["next"] = e.next;
         if (e.seconds > 0) j["seconds"] = e.seconds;
+        if (e.n >= 0) j["n"] = e.n;
+        if (!e.link.empty()) j["link"] = e.link;
     } else if (k == "moved") {
         j["piece"] = e.piece;
         j["from"] = e.from;
@@ -318,6 +368,18 @@ nlohmann::json EventToJson(const RoomEvent& e, std::string_view room) {
         j["order"] = e.order;
     } else if (k == "closed") {
         j["why"] = e.why;
+    } else if (k == "seed_committed") {
+        j["commitment"] = e.commitment;
+    } else if (k == "dice_committed") {
+        j["commitment"] = e.commitment;
+        j["chainEnd"] = e.chainEnd;
+    } else if (k == "dice_revealed") {
+        j["secret"] = e.diceSecret;
+    } else if (k == "dice_key") {
+        j["seats"] = e.keySeats;
+        j["key"] = e.key;
+    } else if (k == "seed_revealed") {
+        j["seed"] = e.seed;
     }
     return j;
 }
@@ -335,8 +397,12 @@ std::optional<RoomEvent> EventFromJson(const nlohmann::json& j, std::string& why
               Int(j, "ranked", e.ranked, -1, 3, why) && Int(j, "next", e.next, -1, 3, why) &&
               Int(j, "seconds", e.seconds, 0, 3600, why) && Int(j, "count", e.count, 0, 1 << 30, why) &&
               Text(j, "emote", e.emote, 32, why) && Int(j, "turn", e.turn, -1, 3, why) && Text(j, "why", e.why, 64, why) &&
-              Int(j, "seats", e.settings.seats, 2, 4, why) && Text(j, "bot", e.settings.bot, 16, why) &&
-              Int(j, "timer", e.settings.timer, 0, 60, why) && Bool(j, "spectators", e.settings.spectators, why);
+              (e.kind == "dice_key" || Int(j, "seats", e.settings.seats, 2, 4, why)) &&
+              Text(j, "bot", e.settings.bot, 16, why) && Int(j, "timer", e.settings.timer, 0, 60, why) &&
+              Bool(j, "spectators", e.settings.spectators, why) && Int(j, "n", e.n, -1, 1 << 30, why) &&
+              HexText(j, "commitment", e.commitment, why) && HexText(j, "chainEnd", e.chainEnd, why) &&
+              HexText(j, "secret", e.diceSecret, why) && HexText(j, "key", e.key, why) &&
+              HexText(j, "link", e.link, why) && HexText(j, "seed", e.seed, why);
     if (!ok) return std::nullopt;
     if (const auto given = j.find("rules"); given != j.end() && e.kind == "opened") {
         const std::optional<rules::Options> o = rules::OptionsFromJson(*given, why);
@@ -344,6 +410,7 @@ std::optional<RoomEvent> EventFromJson(const nlohmann::json& j, std::string& why
         e.settings.rules = *o;
     }
     bool lists = true;
+    if (e.kind == "dice_key") e.keySeats = Ints(j, "seats", 4, 0, 3, lists);
     e.draws = Ints(j, "draws", 4, 1, 6, lists);
     e.movable = Ints(j, "movable", 4, 0, 3, lists);
     e.bots = Ints(j, "bots", 4, 0, 3, lists);

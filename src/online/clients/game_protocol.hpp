@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fair/crypto.hpp"
 #include "rules/core.hpp"
 
 namespace ludo::online {
@@ -26,7 +27,7 @@ inline constexpr std::array<std::string_view, 6> kEmotes{"thumbs_up", "laugh", "
 
 // ---- What a client sends --------------------------------------------------------------------
 
-enum class ClientType { Create, Join, Spectate, Reconnect, Start, Roll, Choose, Emote, Leave, Ping };
+enum class ClientType { Create, Join, Spectate, Reconnect, Start, Roll, Choose, Emote, Leave, Ping, DiceCommit, DiceReveal, RoomLog };
 
 struct RoomSettings {
     int seats = 4;             // 2..4
@@ -50,6 +51,10 @@ struct ClientMessage {
     std::int64_t version = -1;  // reconnect, spectate: the last version the client has; -1 none
     int piece = -1;            // choose
     std::string emote;         // emote
+    // The dice (docs/fair-dice.md): dice_commit's commitment and chain end, dice_reveal's secret,
+    // and the link a roll of the seat's own carries.
+    fair::Bytes32 commitment{}, chainEnd{}, diceSecret{}, link{};
+    bool hasLink = false;
     bool IsIntention() const { return seq > 0; }
 };
 
@@ -88,6 +93,12 @@ struct RoomEvent {
     std::vector<int> order;     // game_over
     RoomSettings settings;      // opened
     std::string why;            // closed
+    // The dice, as 64 hexadecimal digits ("" when absent): seed_committed's and dice_committed's
+    // commitment, dice_committed's chainEnd, dice_revealed's secret, dice_key's key, a roll's link,
+    // seed_revealed's seed.
+    std::string commitment, chainEnd, diceSecret, key, link, seed;
+    std::vector<int> keySeats;  // dice_key ("seats")
+    std::int64_t n = -1;        // rolled: the game's roll number, from 0
 };
 
 nlohmann::json EventToJson(const RoomEvent& e, std::string_view room);

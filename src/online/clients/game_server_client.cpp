@@ -18,6 +18,7 @@
 
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
+#include "fair/scheme.hpp"
 #include "online/clients/tls_pipe.hpp"
 
 namespace ludo::online {
@@ -107,6 +108,12 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
     std::int64_t version = 0;
     std::optional<ClientMessage> setup;                 // a set-up not answered yet
     std::map<std::int64_t, std::string> unanswered;     // intentions by seq
+    // The seat's dice: drawn here when the seat is taken, kept in memory only.
+    std::optional<fair::SeatDice> dice;
+    bool started = false, keyFixed = false, revealSent = false;
+    fair::Bytes32 lastLink{};             // the last link the server took from this seat
+    std::deque<std::int64_t> heldRolls;   // rolls asked for before the dice key was fixed
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<asio::steady_timer>>> logWaits;  // room_log asked
     // Main thread.
     GameServerClient* owner = nullptr;  // null once the client is destroyed
 
@@ -263,6 +270,10 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
             seat = static_cast<int>(intOf("seat", -1));
             spectating = t == "spectating";
             version = intOf("version", version);
+            if (!spectating && seat >= 0) DrawDice();
+            if (b.contains("state")) DiceFromState(b["state"], false);
+            if (b.contains("events") && b["events"].is_array())
+                for (const auto& e : b["events"]) DiceEvent(e);
             if (spectating && b.contains("events")) {
                 // A spectator's resume: as "resumed".
                 m->type = "resumed";
@@ -272,13 +283,34 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
         } else if (t == "resumed") {
             SetLink(Link::Connected);
             ResendUnanswered();
+            if (b.contains("state")) DiceFromState(b["state"], true);
+            if (b.contains("events") && b["events"].is_array())
+                for (const auto& e : b["events"]) DiceEvent(e);
         } else if (t == "event") {
             const std::int64_t v = intOf("version", 0);
             if (v <= version) return;  // seen already
             version = v;
+            DiceEvent(b);
+        } else if (t == "room_log") {
+            if (logWaits.empty() || !b.contains("log") || !b["log"].is_object()) return;
+            const std::uint64_t id = logWaits.front().first;
+            logWaits.front().second->cancel();
+            logWaits.pop_front();
+            Post([id, text = b["log"].dump()](GameServerClient& c) { c.LogAnswered(id, text, ""); });
+            return;
         } else if (t == "ack" || t == "refused") {
             unanswered.erase(intOf("seq", 0));
             if (t == "refused" && intOf("seq", 0) == 0 && seat < 0 && !spectating) setup.reset();
+            const std::string reason = b.value("reason", "");
+            if (t == "refused" && intOf("seq", 0) == 0 && !logWaits.empty() &&
+                (reason == "rate_limited" || reason == "not_seated" || reason == "unavailable" || reason == "no_such_room")) {
+                const std::uint64_t id = logWaits.front().first;
+                logWaits.front().second->cancel();
+                logWaits.pop_front();
+                Post([id, m = b.value("message", std::string("The server would not send the room's log."))](GameServerClient& c) {
+                    c.LogAnswered(id, std::nullopt, m);
+                });
+            }
             if (t == "refused" && (b.value("reason", "") == "bad_secret" || b.value("reason", "") == "no_such_room") &&
                 !room.empty() && setup == std::nullopt && (seat >= 0 || spectating)) {
                 // The seat is gone for good (the room closed): stop coming back.
@@ -302,6 +334,106 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
         }
         Post([msg = std::move(*m)](GameServerClient& c) { c.Deliver(msg); });
     }
+    // ---- The dice ----
+    void DrawDice() {
+        if (dice) return;
+        try {
+            dice.emplace();
+        } catch (const std::exception& e) {
+            // Without the system's random source or libcrypto the seat plays unlinked, and says so.
+            engine::Log(std::string("Game server: this seat's dice cannot be drawn (") + e.what() + ")");
+            return;
+        }
+        lastLink = dice->ChainEnd();
+        ClientMessage m;
+        m.type = ClientType::DiceCommit;
+        m.commitment = dice->Commitment(room, seat);
+        m.chainEnd = dice->ChainEnd();
+        Write(WriteClientMessage(m));
+        Post([commitment = fair::Hex(m.commitment), secret = fair::Hex(dice->Secret())](GameServerClient& c) {
+            c.seen_.commitment = commitment;
+            c.seen_.secret = secret;
+        });
+    }
+    void MaybeReveal() {
+        if (!dice || !started || keyFixed || revealSent) return;
+        revealSent = true;
+        ClientMessage m;
+        m.type = ClientType::DiceReveal;
+        m.diceSecret = dice->Secret();
+        Write(WriteClientMessage(m));
+    }
+    void KeyFixed() {
+        keyFixed = true;
+        while (!heldRolls.empty()) {
+            const std::int64_t seq = heldRolls.front();
+            heldRolls.pop_front();
+            SendRoll(seq);
+        }
+    }
+    void DiceEvent(const nlohmann::json& e) {
+        if (!e.is_object()) return;
+        const std::string kind = e.value("kind", "");
+        if (kind == "started") {
+            started = true;
+            MaybeReveal();
+        } else if (kind == "dice_key") {
+            KeyFixed();
+        } else if (kind == "rolled" && e.value("seat", -1) == seat && e.value("by", "") == "seat" && e.contains("link") &&
+                   e["link"].is_string()) {
+            fair::Bytes32 link{};
+            if (fair::FromHex(e["link"].get<std::string>(), link)) lastLink = link;
+        }
+    }
+    void DiceFromState(const nlohmann::json& state, bool resumed) {
+        if (!state.is_object()) return;
+        const std::string phase = state.value("phase", "");
+        if (phase == "playing" || phase == "over") started = true;
+        const auto d = state.find("dice");
+        bool committedThere = false;
+        if (d != state.end() && d->is_object()) {
+            if (d->contains("key")) keyFixed = true;
+            if (auto ss = d->find("seats"); ss != d->end() && ss->is_array())
+                for (const auto& s : *ss) {
+                    if (!s.is_object() || s.value("seat", -1) != seat) continue;
+                    committedThere = true;
+                    if (s.value("revealed", false)) revealSent = true;
+                    fair::Bytes32 link{};
+                    if (s.contains("lastLink") && s["lastLink"].is_string() && fair::FromHex(s["lastLink"].get<std::string>(), link))
+                        lastLink = link;
+                }
+        }
+        // A commitment lost with a dropped connection is made again while it still may be.
+        if (resumed && dice && phase == "lobby" && !committedThere) {
+            ClientMessage m;
+            m.type = ClientType::DiceCommit;
+            m.commitment = dice->Commitment(room, seat);
+            m.chainEnd = dice->ChainEnd();
+            Write(WriteClientMessage(m));
+        }
+        if (keyFixed) KeyFixed();
+        else MaybeReveal();
+    }
+    // A roll of the seat's own carries the next link after the last one the server took; before
+    // the dice key is fixed it waits for it.
+    void SendRoll(std::int64_t seq) {
+        if (!keyFixed) {
+            heldRolls.push_back(seq);
+            return;
+        }
+        ClientMessage m;
+        m.type = ClientType::Roll;
+        m.seq = seq;
+        if (dice && dice->ContinueAfter(lastLink))
+            if (auto link = dice->NextLink()) {
+                m.link = *link;
+                m.hasLink = true;
+            }
+        std::string text = WriteClientMessage(m);
+        unanswered[seq] = text;
+        Write(std::move(text));
+    }
+
     void Write(std::string text) {
         if (!open) return;
         outgoing.push_back(std::move(text));
@@ -479,9 +611,12 @@ std::int64_t GameServerClient::Start() {
     return SendIntention(m);
 }
 std::int64_t GameServerClient::Roll() {
-    ClientMessage m;
-    m.type = ClientType::Roll;
-    return SendIntention(m);
+    // The link is chosen on the worker, which follows the links the server took.
+    const std::int64_t seq = nextSeq_++;
+    asio::post(shared_->ioc, [s = shared_, seq] {
+        if (!s->closed) s->SendRoll(seq);
+    });
+    return seq;
 }
 std::int64_t GameServerClient::Choose(int piece) {
     ClientMessage m;
@@ -504,6 +639,106 @@ std::int64_t GameServerClient::Leave() {
 void GameServerClient::Close() {
     asio::post(shared_->ioc, [s = shared_] { s->Close(); });
     SetLink(Link::Closed);
+}
+
+void GameServerClient::RequestRoomLog(LogDone done, double timeoutSeconds) {
+    const std::uint64_t id = nextLogWait_++;
+    logWaits_[id] = std::move(done);
+    asio::post(shared_->ioc, [s = shared_, id, timeoutSeconds] {
+        if (s->closed || !s->open) {
+            s->Post([id](GameServerClient& c) { c.LogAnswered(id, std::nullopt, "Not connected to the game server."); });
+            return;
+        }
+        auto timer = std::make_shared<asio::steady_timer>(s->ioc);
+        timer->expires_after(std::chrono::milliseconds(static_cast<int>(timeoutSeconds * 1000)));
+        timer->async_wait([s, id](beast::error_code ec) {
+            if (ec) return;
+            std::erase_if(s->logWaits, [id](const auto& w) { return w.first == id; });
+            s->Post([id](GameServerClient& c) { c.LogAnswered(id, std::nullopt, "The game server did not send the room's log."); });
+        });
+        s->logWaits.emplace_back(id, std::move(timer));
+        ClientMessage m;
+        m.type = ClientType::RoomLog;
+        s->Write(WriteClientMessage(m));
+    });
+}
+
+void GameServerClient::LogAnswered(std::uint64_t id, std::optional<std::string> log, const std::string& why) {
+    auto it = logWaits_.find(id);
+    if (it == logWaits_.end()) return;
+    LogDone done = std::move(it->second);
+    logWaits_.erase(it);
+    if (done) done(std::move(log), why);
+}
+
+void GameServerClient::DiceFault(const std::string& why) {
+    if (!diceFault_.empty()) return;
+    diceFault_ = why;
+    engine::Log("Game server: the dice do not check out: " + why);
+    onDiceFault.Raise(why);
+}
+
+void GameServerClient::WitnessState(const nlohmann::json& state) {
+    if (!state.is_object() || !state.contains("dice") || !state["dice"].is_object()) return;
+    const auto& d = state["dice"];
+    fair::Bytes32 c{};
+    if (!d.contains("commitment") || !d["commitment"].is_string() || !fair::FromHex(d["commitment"].get<std::string>(), c))
+        return;
+    const std::string commitment = fair::Hex(c);
+    if (!seen_.seedCommitment.empty() && seen_.seedCommitment != commitment)
+        return DiceFault("the server showed a second seed commitment for this room");
+    seen_.seedCommitment = commitment;
+}
+
+void GameServerClient::Witness(const RoomEvent& e) {
+    const bool mine = seat_ >= 0 && e.seat == seat_;
+    if (e.kind == "seed_committed") {
+        if (!seen_.seedCommitment.empty() && seen_.seedCommitment != e.commitment)
+            return DiceFault("the server showed a second seed commitment for this room");
+        seen_.seedCommitment = e.commitment;
+    } else if (e.kind == "dice_committed" && mine && !seen_.commitment.empty() && e.commitment != seen_.commitment) {
+        DiceFault("the server shows a commitment for this seat that this game did not make");
+    } else if (e.kind == "dice_revealed" && mine && !seen_.secret.empty() && e.diceSecret != seen_.secret) {
+        DiceFault("the server shows a secret for this seat that is not the one this game drew");
+    } else if (e.kind == "rolled" && e.n >= 0) {
+        seen_.rolls[e.n] = {e.seat, e.face, e.by, e.link};
+    } else if (e.kind == "seed_revealed") {
+        fair::Bytes32 seed{};
+        if (!fair::FromHex(e.seed, seed)) return DiceFault("the server's revealed seed is not 32 bytes");
+        if (!seen_.seedCommitment.empty() && fair::Hex(fair::SeedCommitment(seed)) != seen_.seedCommitment)
+            DiceFault("the seed the server revealed does not match the commitment it made when the room opened");
+    }
+}
+
+std::string GameServerClient::Disagreement(const fair::RoomLog& log) const {
+    if (!room_.empty() && log.room != room_) return "the log is of room " + log.room + ", not of this game's room " + room_;
+    std::string commitment, secret;
+    std::map<std::int64_t, const fair::LogEvent*> rolls;
+    for (const fair::LogEvent& e : log.events) {
+        if (e.kind == fair::EventKind::SeedCommit && !seen_.seedCommitment.empty() && fair::Hex(e.commitment) != seen_.seedCommitment)
+            return "the log's seed commitment is not the one the server showed this game";
+        if (e.seat == seat_ && seat_ >= 0) {
+            if (e.kind == fair::EventKind::Commit) commitment = fair::Hex(e.commitment);
+            if (e.kind == fair::EventKind::Vacate) commitment.clear();
+            if (e.kind == fair::EventKind::Reveal) secret = fair::Hex(e.secret);
+        }
+        if (e.kind == fair::EventKind::Roll) rolls[e.n] = &e;
+    }
+    if (!seen_.commitment.empty() && commitment != seen_.commitment)
+        return "the log does not hold the dice commitment this game made for seat " + std::to_string(seat_);
+    if (!secret.empty() && secret != seen_.secret)
+        return "the log shows a secret for seat " + std::to_string(seat_) + " that is not the one this game drew";
+    for (const auto& [n, r] : seen_.rolls) {
+        auto it = rolls.find(n);
+        if (it == rolls.end()) return "roll " + std::to_string(n) + ", which this game was shown, is not in the log";
+        const fair::LogEvent& e = *it->second;
+        if (e.seat != r.seat || e.face != r.face || fair::RollByName(e.by) != r.by ||
+            (e.hasLink ? fair::Hex(e.link) : std::string()) != r.link)
+            return "roll " + std::to_string(n) + " in the log (seat " + std::to_string(e.seat) + ", a " +
+                   std::to_string(e.face) + ") is not the roll this game was shown (seat " + std::to_string(r.seat) +
+                   ", a " + std::to_string(r.face) + ")";
+    }
+    return "";
 }
 
 void GameServerClient::Deliver(const ServerMessage& m) {
@@ -529,6 +764,7 @@ void GameServerClient::DeliverJson(const ServerMessage& m) {
         }
         if (e->version <= version_) return;
         version_ = e->version;
+        Witness(*e);
         onEvent.Raise(*e);
     };
     const std::string& t = m.type;
@@ -537,12 +773,14 @@ void GameServerClient::DeliverJson(const ServerMessage& m) {
         secret_ = b.value("secret", std::string());
         seat_ = static_cast<int>(intOf("seat", -1));
         version_ = intOf("version", version_);
+        if (b.contains("state")) WitnessState(b["state"]);
         static const nlohmann::json kEmpty = nlohmann::json::object();
         onSeated.Raise(b.contains("state") ? b["state"] : kEmpty);
     } else if (t == "resumed") {
         seat_ = static_cast<int>(intOf("seat", seat_));
         if (b.contains("state")) {
             version_ = intOf("version", version_);
+            WitnessState(b["state"]);
             onState.Raise(b["state"]);
         } else if (b.contains("events") && b["events"].is_array()) {
             resuming_ = true;

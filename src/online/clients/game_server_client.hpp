@@ -23,13 +23,24 @@
 // Several servers: a server that does not hold the room answers "redirect" with its owner's
 // address; the client goes there at once (at most 5 times in a row) and, after a drop there,
 // comes back to the server it was given, which takes the room over when its owner died.
+//
+// The dice (docs/fair-dice.md): a seat's client draws its own secret and hash chain (kept in this
+// process's memory only), commits to them as soon as it is seated, reveals the secret when the game
+// starts, and sends the next link of its chain with every roll it asks for (a roll asked for before
+// the dice key is fixed waits for it). It keeps what the server showed it (the seed's commitment,
+// its own seat's commitment and secret, every roll it saw) and checks it: the revealed seed against
+// its commitment, and a room log fetched after the game against what was seen while playing.
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "fair/room_log.hpp"
 #include "online/clients/async.hpp"
 #include "online/clients/game_protocol.hpp"
 
@@ -82,6 +93,19 @@ public:
     // Closes the connection for good (no more reconnecting).
     void Close();
 
+    // Asks for the room's log (docs/fair-dice.md); `done` runs on the main thread with its text,
+    // or nullopt and why not (no answer within `timeoutSeconds`, a refusal, not seated).
+    using LogDone = std::function<void(std::optional<std::string> log, const std::string& why)>;
+    void RequestRoomLog(LogDone done, double timeoutSeconds = 10);
+    // Whether a room log agrees with what this client was shown while it played: the seed's
+    // commitment, its own seat's commitment and secret, and every roll it saw. "" when it does,
+    // else the first thing that does not.
+    std::string Disagreement(const fair::RoomLog& log) const;
+    // The server showed something the scheme does not allow (a seed that does not match its
+    // commitment, this seat's commitment or secret changed): raised once, with what.
+    ClientEvent<const std::string&> onDiceFault;
+    const std::string& diceFault() const { return diceFault_; }
+
     // What the client holds (main thread): the room, the seat (-1 none or spectator), the seat's
     // secret, the last version seen.
     const std::string& room() const { return room_; }
@@ -114,6 +138,10 @@ private:
     void SetLink(Link link);
     std::int64_t SendIntention(ClientMessage m);
     void SendSetup(ClientMessage m);
+    void Witness(const RoomEvent& e);
+    void WitnessState(const nlohmann::json& state);
+    void DiceFault(const std::string& why);
+    void LogAnswered(std::uint64_t id, std::optional<std::string> log, const std::string& why);
 
     std::shared_ptr<Shared> shared_;
     std::string room_, secret_;
@@ -122,6 +150,19 @@ private:
     std::int64_t nextSeq_ = 1;
     Link link_ = Link::Connecting;
     bool resuming_ = false;
+    // What the server showed of the dice (main thread).
+    struct SeenRoll {
+        int seat = 0, face = 0;
+        std::string by, link;
+    };
+    struct Seen {
+        std::string seedCommitment;
+        std::string commitment, secret;  // this seat's own, as drawn here
+        std::map<std::int64_t, SeenRoll> rolls;  // by n
+    } seen_;
+    std::string diceFault_;
+    std::map<std::uint64_t, LogDone> logWaits_;
+    std::uint64_t nextLogWait_ = 1;
 };
 
 }  // namespace ludo::online
