@@ -1,9 +1,14 @@
 // `ludo tool online-load`: bot clients that create and join rooms on a game server and play whole
 // games through the protocol, for measuring the server: connections held, games finished,
-// intentions refused and the move latency (an intention's send to its event's arrival).
+// intentions refused and the move latency (an intention's send to its event's arrival). Its bots
+// play the dice as the game's client does (commit, reveal, a link with each roll); the host of
+// each room fetches the finished game's log and checks every roll, and the numbers drawn in the
+// games that check out are tested for fairness.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <memory>
@@ -17,7 +22,11 @@
 
 #include "app/flags.hpp"
 #include "app/tools.hpp"
+#include "fair/check.hpp"
+#include "fair/room_log.hpp"
+#include "fair/scheme.hpp"
 #include "online/clients/game_protocol.hpp"
+#include "server/room.hpp"
 
 namespace ludo::app {
 
@@ -61,7 +70,16 @@ struct Totals {
     // Recovery: when the first connection dropped, and when the last client and room came back.
     std::atomic<double> firstDrop{-1}, lastResumed{-1}, lastRoomBack{-1};
     std::atomic<long> redirects{0};
+    // The dice: finished games checked from their logs, and the numbers drawn in those that check out.
+    std::atomic<long> checked{0}, notChecked{0};
+    std::array<std::atomic<long long>, 6> drawn{};
+    std::string firstFault;  // under mutex
 };
+
+// The chance of a chi-square this large or larger with 5 degrees of freedom.
+double ChiSquareP5(double x) {
+    return std::erfc(std::sqrt(x / 2)) + std::sqrt(2 * x / M_PI) * std::exp(-x / 2) * (1 + x / 3);
+}
 
 double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -72,6 +90,9 @@ void Later(std::atomic<double>& slot, double v) {
 }
 
 struct Group;
+
+// A seat's own rolls in one game are far fewer (a chain is drawn for each game).
+constexpr int kLoadChainLinks = 512;
 
 // One bot client: one connection, one seat.
 struct Bot : std::enable_shared_from_this<Bot> {
@@ -102,6 +123,26 @@ struct Bot : std::enable_shared_from_this<Bot> {
     int toPlay = -1;
     std::vector<int> choice;
     bool replaying = false;  // events a resume brought: followed, not acted on
+    // The seat's dice, as the game's client plays them.
+    std::optional<fair::SeatDice> dice;
+    fair::Bytes32 lastLink{};
+    bool keyFixed = false, awaitingLog = false;
+    void DrawDice() {
+        dice.emplace(kLoadChainLinks);
+        lastLink = dice->ChainEnd();
+        keyFixed = false;
+        Send(nlohmann::json{{"type", "dice_commit"},
+                            {"commitment", fair::Hex(dice->Commitment(room, seat))},
+                            {"chainEnd", fair::Hex(dice->ChainEnd())}}
+                 .dump());
+    }
+    void DiceFromState(const nlohmann::json& st) {
+        if (!st.contains("dice") || !st["dice"].is_object()) return;
+        keyFixed = st["dice"].contains("key");
+        for (const auto& s : st["dice"].value("seats", nlohmann::json::array()))
+            if (s.value("seat", -1) == seat && s.contains("lastLink")) fair::FromHex(s["lastLink"].get<std::string>(), lastLink);
+    }
+    void CheckLog(const nlohmann::json& log);
     void Resync() {
         if (toPlay != seat) return;
         if (!choice.empty()) {
@@ -169,6 +210,8 @@ void Bot::Think(std::function<void()> fn) {
 void Bot::Intend(const std::string& type, int piece) {
     nlohmann::json j{{"type", type}, {"seq", ++seq}};
     if (piece >= 0) j["piece"] = piece;
+    if (type == "roll" && dice && dice->ContinueAfter(lastLink))
+        if (auto link = dice->NextLink()) j["link"] = fair::Hex(*link);
     sentAt = Clock::now();
     measuring = type == "roll" || type == "choose";
     ++group.totals->intentions;
@@ -262,7 +305,7 @@ void Bot::Dropped() {
 
 void Bot::MaybePlay(const nlohmann::json& st) {
     if (st.value("phase", "") != "playing" || !st.contains("rules")) return;
-    if (st["rules"].value("turn", -1) != seat) return;
+    if (st["rules"].value("turn", -1) != seat || !keyFixed) return;
     if (st.value("awaiting", "") == "roll") Think([this] { Intend("roll"); });
     else if (st.contains("movable") && !st["movable"].empty()) {
         const int p = st["movable"][0].get<int>();
@@ -291,6 +334,7 @@ void Bot::OnMessage(const std::string& text) {
             secret = b["secret"];
             seat = b["seat"];
             version = b["version"];
+            DrawDice();
             if (t == "created") {
                 std::lock_guard lock(group.mutex);
                 group.seatedSeen = 1;
@@ -309,6 +353,7 @@ void Bot::OnMessage(const std::string& text) {
             Later(group.totals->lastResumed, Seconds(group.t0));
             if (b.contains("state")) {
                 version = b["version"];
+                DiceFromState(b["state"]);
                 MaybePlay(b["state"]);
             } else {
                 replaying = true;
@@ -324,9 +369,12 @@ void Bot::OnMessage(const std::string& text) {
                     Resync();
                 }
             }
+        } else if (t == "room_log") {
+            if (awaitingLog && b.contains("log")) CheckLog(b["log"]);
         } else if (t == "refused" || t == "error") {
             ++group.totals->refused;
             const std::string reason = b.value("reason", "");
+            if (awaitingLog && !b.contains("seq")) CheckLog(nullptr);
             if (awaitingResume && (reason == "no_such_room" || reason == "bad_secret")) {
                 ++group.totals->lost;
                 awaitingResume = false;
@@ -353,6 +401,11 @@ void Bot::OnMessage(const std::string& text) {
                 if (++group.seatedSeen == group.options->seats) Intend("start");
             }
             const int next = b.value("next", -1);
+            if (kind == "rolled" && b["seat"] == seat && b.value("by", "") == "seat" && b.contains("link"))
+                fair::FromHex(b["link"].get<std::string>(), lastLink);
+            if (kind == "started" && dice && !replaying)
+                Send(nlohmann::json{{"type", "dice_reveal"}, {"secret", fair::Hex(dice->Secret())}}.dump());
+            if (kind == "dice_key") keyFixed = true;
             if (kind == "started") {
                 toPlay = b["turn"];
                 choice.clear();
@@ -368,25 +421,51 @@ void Bot::OnMessage(const std::string& text) {
                 choice.clear();
                 toPlay = next;
             }
-            if (kind == "started" && b["turn"] == seat) Think([this] { Intend("roll"); });
+            // The first roll waits for the dice key (every seat's reveal).
+            if (kind == "dice_key" && toPlay == seat && choice.empty()) Think([this] { Intend("roll"); });
             if (kind == "rolled" && b["seat"] == seat && b["movable"].size() >= 2) {
                 const int p = b["movable"][0].get<int>();
                 Think([this, p] { Intend("choose", p); });
             }
             if ((kind == "rolled" || kind == "moved") && next == seat) Think([this] { Intend("roll"); });
-            if (kind == "game_over" && index == 0) {
-                ++group.totals->games;
-                // The same friends play again in a new room.
-                Think([this] {
-                    room.clear();
-                    seat = -1;
-                    Send(nlohmann::json{{"type", "create"}, {"seats", group.options->seats}, {"bot", "normal"}, {"timer", 0}}.dump());
-                });
+            if (kind == "game_over" && index == 0) ++group.totals->games;
+            // With the seed out, the host checks the game from its log, then plays again.
+            if (kind == "seed_revealed" && index == 0 && !replaying) {
+                awaitingLog = true;
+                Send(R"({"type":"room_log"})");
             }
         }
     } catch (const std::exception&) {
         ++group.totals->refused;
     }
+}
+
+void Bot::CheckLog(const nlohmann::json& log) {
+    awaitingLog = false;
+    Totals& t = *group.totals;
+    std::string why;
+    std::optional<fair::RoomLog> read = log.is_object() ? fair::ReadRoomLog(log.dump(), why) : std::nullopt;
+    if (!read) {
+        ++t.notChecked;
+        std::lock_guard lock(t.mutex);
+        if (t.firstFault.empty()) t.firstFault = log.is_object() ? "a log that cannot be read: " + why : "no log was sent";
+    } else {
+        const fair::CheckResult r = fair::CheckRoomLog(*read, server::ServerBoard(read->seats));
+        if (r.ok) {
+            ++t.checked;
+            for (int f = 0; f < 6; ++f) t.drawn[f] += r.drawn[f];
+        } else {
+            ++t.notChecked;
+            std::lock_guard lock(t.mutex);
+            if (t.firstFault.empty()) t.firstFault = "room " + read->room + ": " + r.Summary();
+        }
+    }
+    // The same friends play again in a new room.
+    Think([this] {
+        room.clear();
+        seat = -1;
+        Send(nlohmann::json{{"type", "create"}, {"seats", group.options->seats}, {"bot", "normal"}, {"timer", 0}}.dump());
+    });
 }
 
 float Percentile(std::vector<float>& v, double p) {
@@ -467,6 +546,20 @@ int RunOnlineLoad(const std::vector<std::string>& args) {
     const float p50 = Percentile(all, 0.5), p99 = Percentile(all, 0.99), p999 = Percentile(all, 0.999);
     std::printf("move latency: p50 %.2f ms, p99 %.2f ms, p99.9 %.2f ms (%zu moves)\n", p50, p99, p999, all.size());
     if (o.servers.size() > 1) std::printf("servers: %zu; clients sent on to a room's owner: %ld\n", o.servers.size(), totals.redirects.load());
+    {
+        long long n = 0;
+        for (const auto& d : totals.drawn) n += d.load();
+        double chi = 0;
+        for (const auto& d : totals.drawn) {
+            const double e = static_cast<double>(n) / 6, diff = static_cast<double>(d.load()) - e;
+            chi += n > 0 ? diff * diff / e : 0;
+        }
+        std::printf("dice: %ld games checked out from their logs, %ld did not; %lld numbers drawn:", totals.checked.load(),
+                    totals.notChecked.load(), n);
+        for (const auto& d : totals.drawn) std::printf(" %lld", d.load());
+        std::printf("; chi-square %.2f (5 degrees of freedom), p = %.3f\n", chi, n > 0 ? ChiSquareP5(chi) : 1.0);
+        if (!totals.firstFault.empty()) std::printf("first that did not check out: %s\n", totals.firstFault.c_str());
+    }
     if (totals.drops > 0) {
         std::vector<float> back;
         long stranded = 0;
@@ -496,7 +589,10 @@ ToolRegistration registration{{"online-load", "bot clients that play whole games
                                 "Several servers of one room directory (ludo serve --redis) by commas: each room is created on\n"
                                 "one in turn and its guests ask the others, following the redirects to its owner; a client\n"
                                 "cut off tries its own server again, then the next. The recovery line then also gives, over the\n"
-                                "rooms cut off, the median and worst time from a room's first drop to its first move."}};
+                                "rooms cut off, the median and worst time from a room's first drop to its first move.\n"
+                                "The bots play the dice as the game does (commit, reveal, a link with each roll); each finished\n"
+                                "game is checked from its room log, and the numbers drawn in those that check out are tested\n"
+                                "for fairness (chi-square over the six faces, with its p)."}};
 
 }  // namespace
 

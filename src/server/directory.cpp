@@ -23,6 +23,9 @@ public:
     std::unique_ptr<RoomLog> Create(const std::string& code, std::string& why) override { return store_.Create(code, why); }
     std::vector<RoomStore::Saved> LoadOpen(std::vector<std::string>& problems) override { return store_.LoadOpen(problems); }
     void Archive(const std::string& code) override { store_.Archive(code); }
+    std::unique_ptr<FaceSource> Faces(const std::string& code) override {
+        return MakeKeptFaces(store_.data() / "seeds", code);
+    }
 
 private:
     RoomStore store_;
@@ -101,6 +104,7 @@ public:
     RedisLog(RedisHome& home, std::string code, std::int64_t fence, std::string owner)
         : home_(home), code_(std::move(code)), fence_(fence), owner_(std::move(owner)) {}
     bool Append(std::int64_t version, const std::string& record) override;
+    bool Records(std::vector<std::string>& out, std::string& why) const override;
 
 private:
     bool AppendOnce(std::int64_t version, const std::string& record);
@@ -259,6 +263,7 @@ public:
         }
         redis_.Script(kRelease, {Key(code, "owner")}, {owner});
     }
+    std::unique_ptr<FaceSource> Faces(const std::string& code) override;
     double RenewEvery() const override { return o_.renewSeconds; }
 
     Redis& redis() { return redis_; }
@@ -346,6 +351,56 @@ bool RedisLog::AppendOnce(std::int64_t version, const std::string& record) {
 }
 
 }  // namespace
+
+bool RedisLog::Records(std::vector<std::string>& out, std::string& why) const {
+    std::vector<StreamEntry> entries;
+    out.clear();
+    if (!ReadRoomStream(home_.redis(), home_.options().prefix, code_, entries, why)) return false;
+    for (auto& e : entries) out.push_back(std::move(e.record));
+    return true;
+}
+
+namespace {
+// A room's seed in Redis beside its log: set once (never over another), read by whichever server
+// takes the room over, deleted once revealed.
+class RedisFaces final : public FaceSource {
+public:
+    RedisFaces(Redis& redis, std::string key) : redis_(redis), key_(std::move(key)) {}
+    std::optional<fair::Bytes32> NewSeed(std::string& why) override {
+        fair::Bytes32 seed{};
+        try {
+            seed = fair::SystemRandom32();
+        } catch (const std::exception& e) {
+            why = e.what();
+            return std::nullopt;
+        }
+        const RedisReply r = redis_.Command({"SET", key_, fair::Hex(seed), "NX"});
+        if (r.error() || r.kind != RedisReply::Kind::Status) {
+            why = r.error() ? r.text : "the room's seed is kept already";
+            return std::nullopt;
+        }
+        return seed;
+    }
+    std::optional<fair::Bytes32> KeptSeed(std::string& why) override {
+        const RedisReply r = redis_.Command({"GET", key_});
+        fair::Bytes32 seed{};
+        if (r.kind != RedisReply::Kind::Text || !fair::FromHex(r.text, seed)) {
+            why = r.error() ? r.text : "no seed is kept for the room";
+            return std::nullopt;
+        }
+        return seed;
+    }
+    void Forget() override { redis_.Command({"DEL", key_}); }
+
+private:
+    Redis& redis_;
+    std::string key_;
+};
+}  // namespace
+
+std::unique_ptr<FaceSource> RedisHome::Faces(const std::string& code) {
+    return std::make_unique<RedisFaces>(redis_, Key(code, "seed"));
+}
 
 std::string RoomKey(const std::string& prefix, const std::string& code, const char* part) {
     return prefix + "{" + code + "}:" + part;

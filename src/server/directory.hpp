@@ -10,6 +10,9 @@
 //   PREFIX{CODE}:fence   the room's lease number, one more at every claim (it never goes down)
 //   PREFIX{CODE}:log     a stream, one entry a version (id VERSION-0): "f" the lease number of the
 //                        server that appended it, "s" its address, "r" the room's record
+//   PREFIX{CODE}:seed    the room's dice seed (docs/fair-dice.md), from before its commitment goes
+//                        out until the game is over and the seed revealed, so that the server that
+//                        takes a room over deals on with it
 //
 // The log lives beside the lease in Redis rather than on the owner's disk so that any server can
 // rebuild a room whose owner died with its machine, and so that the lease check and the append are
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "server/faces.hpp"
 #include "server/redis.hpp"
 #include "server/room.hpp"
 #include "server/room_store.hpp"
@@ -38,6 +42,8 @@ public:
     virtual std::vector<RoomStore::Saved> LoadOpen(std::vector<std::string>& problems) = 0;
     // The room closed: its log is kept.
     virtual void Archive(const std::string& code) = 0;
+    // Where the room's dice seed is kept, for every server that may deal the room's dice.
+    virtual std::unique_ptr<FaceSource> Faces(const std::string& code) = 0;
 
     // Rooms this server does not hold (all "Nowhere" in one process).
     struct Found {

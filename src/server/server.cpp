@@ -147,7 +147,7 @@ public:
         return t;
     }
     std::unique_ptr<FaceSource> Faces(const std::string& code) {
-        return options_.faces ? options_.faces(code) : MakeKeptFaces(options_.data / "seeds", code);
+        return options_.faces ? options_.faces(code) : home_->Faces(code);
     }
 
     ServerOptions options_;

@@ -39,7 +39,10 @@ void DiceCheck::Offer(Fetch fetch) {
     if (result) result->text.clear();
 }
 
-void DiceCheck::Hide() { Offer(nullptr); }
+void DiceCheck::Hide() {
+    agrees = nullptr;
+    Offer(nullptr);
+}
 
 void DiceCheck::OnClick() {
     if (!fetch_) return;
@@ -61,7 +64,14 @@ void DiceCheck::Checked(const std::optional<std::string>& log, const std::string
     } else {
         const fair::CheckResult r = check ? check(*log) : fair::CheckResult{};
         verdict = check ? ShownSummary(r) : engine::Tr("The dice cannot be checked here");
-        engine::Log("Check the dice: " + (check ? r.Summary() : std::string("The dice cannot be checked here")));
+        std::string logged = check ? r.Summary() : std::string("The dice cannot be checked here");
+        if (r.ok && agrees)
+            if (const std::string differs = agrees(*log); !differs.empty()) {
+                // TRANSLATORS: %s says where the log and the game shown differ (in English).
+                verdict = engine::Fill(engine::Tr("The log does not check out: it is not the game you played (%s)"), {differs});
+                logged = "The log does not check out: it is not the game you played (" + differs + ")";
+            }
+        engine::Log("Check the dice: " + logged);
         // Kept for `ludo verify`, under a name made from the room code alone.
         engine::IStorage* storage = scene().devices().storage;
         const std::string name = RoomLogFileName(r.room);

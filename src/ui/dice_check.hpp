@@ -25,6 +25,9 @@ public:
     engine::UIText* result = nullptr;            // what the check found
     // Set by the scene: checks a log's text on the game's board (app::CheckRoomLogText).
     std::function<fair::CheckResult(std::string_view log)> check;
+    // Set with the offer of an online game: whether a log that checks out is the game this player
+    // was shown ("" when it is, else what differs: another seed, a roll changed).
+    std::function<std::string(std::string_view log)> agrees;
 
     // At game over: `fetch` is the online game's way to the room's log; empty for a game on this
     // machine, whose dice are its own (the button stays hidden).
