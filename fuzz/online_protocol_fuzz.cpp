@@ -25,14 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto back = online::ReadClientMessage(again, reason, why);
         if (!back || back->type != m->type || back->seq != m->seq || back->room != m->room || back->piece != m->piece ||
             back->emote != m->emote || back->name != m->name || back->settings.seats != m->settings.seats ||
-            back->settings.rules != m->settings.rules)
+            back->settings.rules != m->settings.rules || back->hasLink != m->hasLink || back->link != m->link ||
+            back->commitment != m->commitment || back->chainEnd != m->chainEnd || back->diceSecret != m->diceSecret)
             std::abort();
     }
     std::string serverWhy;
     if (auto s = online::ReadServerMessage(text, serverWhy)) {
         std::string eventWhy;
         if (auto e = online::EventFromJson(s->body, eventWhy)) {
-            if (e->movable.size() > 4 || e->order.size() > 4 || e->captured.size() > 16) std::abort();
+            if (e->movable.size() > 4 || e->order.size() > 4 || e->captured.size() > 16 || e->keySeats.size() > 4) std::abort();
+            // The dice's values read as 64 hexadecimal digits or not at all.
+            for (const std::string* h : {&e->commitment, &e->chainEnd, &e->diceSecret, &e->key, &e->link, &e->seed})
+                if (!h->empty() && h->size() != 64) std::abort();
             // An event writes out as one that reads back the same, the room's house rules too.
             auto back = online::EventFromJson(online::EventToJson(*e, "K7MX2P"), eventWhy);
             if (!back || back->settings.rules != e->settings.rules) std::abort();

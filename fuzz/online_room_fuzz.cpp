@@ -18,6 +18,7 @@
 namespace server = ludo::server;
 namespace online = ludo::online;
 namespace rules = ludo::rules;
+namespace fair = ludo::fair;
 
 namespace {
 
@@ -75,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!room->Open(settings, "Host", 1, now)) std::abort();
     std::int64_t seq[8] = {};
     // Each peer's own dice: a secret and a short chain, given rather than drawn.
-    std::vector<ludo::fair::SeatDice> dice;
+    std::vector<fair::SeatDice> dice;
     for (int p = 0; p < 8; ++p) {
-        ludo::fair::Bytes32 secret{}, chain{};
+        fair::Bytes32 secret{}, chain{};
         secret.fill(static_cast<std::uint8_t>(p));
         chain.fill(static_cast<std::uint8_t>(0x80 + p));
         dice.emplace_back(secret, chain, 64);
