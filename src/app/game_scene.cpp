@@ -21,6 +21,7 @@
 #include "ui/game_ui.hpp"
 #include "ui/generic_win_element.hpp"
 #include "ui/keyboard_play.hpp"
+#include "ui/online_play.hpp"
 #include "ui/turn_indicator.hpp"
 
 namespace ludo::app {
@@ -131,7 +132,7 @@ GameSceneObjects BuildGameScene(Scene& scene) {
 
     engine::UIButton& overHome = BuildGameOverScreen(scene, canvasObj, ui, look, audio);
 
-    BuildOnlineScreens(scene, canvasObj, *controls.screen, b, ui, turn, look);
+    OnlinePlay& online = BuildOnlineScreens(scene, canvasObj, *controls.screen, b, ui, turn, look);
 
     // ---- Keyboard ----
     KeyboardPlay& keys = uiObj.AddComponent<KeyboardPlay>();
@@ -141,6 +142,10 @@ GameSceneObjects BuildGameScene(Scene& scene) {
     keys.homeButtons = {controls.home, &overHome};
 
     out.extras = BuildGameExtras(scene, b, ui, look);
+    online.diceCheck = out.extras.diceCheck;
+    online.diceRecord = out.extras.diceRecord;
+    online.diceCheck = out.extras.diceCheck;
+    online.diceRecord = out.extras.diceRecord;
     BuildBoardMarks(scene, b, ui, look, keys, *out.extras.watch);
     out.services = BuildServices(scene, ui, audio);
     out.privacy = BuildPrivacy(scene, ui, look, audio, out.services);

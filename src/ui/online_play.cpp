@@ -6,11 +6,14 @@
 #include "engine/devices.hpp"
 #include "engine/log.hpp"
 #include "engine/translate.hpp"
+#include "fair/room_log.hpp"
 #include "game/game_board_setup.hpp"
 #include "game/game_logic.hpp"
 #include "game/prefabs.hpp"
 #include "online/clients/game_server_client.hpp"
 #include "rules/house_rules.hpp"
+#include "stores/dice_record.hpp"
+#include "ui/dice_check.hpp"
 #include "ui/game_ui.hpp"
 #include "ui/rules_choice.hpp"
 #include "ui/turn_indicator.hpp"
@@ -263,6 +266,7 @@ void OnlinePlay::LeaveGame() {
         if (inGame_ && started_) client_->Leave();
         client_->Close();
     }
+    if (diceCheck) diceCheck->Hide();
     client_.reset();
     outcomes_.client = nullptr;
     outcomes_.Clear();
@@ -404,6 +408,18 @@ void OnlinePlay::OnTurnEvent(const online::RoomEvent& e) {
         for (int s : e.order) order += std::to_string(s);
         engine::Log("Online: game over, order " + order);
         timerSeat_ = -1;
+        // Every roll can be checked now: the server reveals its seed with the game's end.
+        if (diceCheck) {
+            diceCheck->agrees = [this](std::string_view text) -> std::string {
+                std::string why;
+                const auto log = fair::ReadRoomLog(text, why);
+                return client_ && log ? client_->Disagreement(*log) : std::string();
+            };
+            diceCheck->Offer([this](DiceCheck::Done done) {
+                if (client_) client_->RequestRoomLog(std::move(done));
+                else done(std::nullopt, "the game has left the server");
+            });
+        }
     } else if (e.kind == "timeout") {
         engine::Log("Online: seat " + std::to_string(e.seat) + "'s time ran out");
     }
@@ -452,6 +468,7 @@ void OnlinePlay::BeginGame() {
     logic->SetRules(roomRules_);
     logic->SetOutcomeSource(&outcomes_);
     logic->SetOnlineSeatsHere(seatHere_ >= 0 ? static_cast<std::uint8_t>(1u << seatHere_) : 0);
+    if (diceRecord) diceRecord->BeginGame(seats_, true);
     ui->StartOnlineGame(static_cast<PlayerCount>(seats_), seatHere_);
     SetShown(emoteBar, true);
     WidenLabels(true);

@@ -26,6 +26,8 @@ class GameServerClient;
 
 namespace ludo {
 
+class DiceCheck;
+class DiceRecord;
 class GameLogic;
 class GameUI;
 class GameBoardSetup;
@@ -63,6 +65,10 @@ public:
     GameLogic* logic = nullptr;
     GameBoardSetup* boardSetup = nullptr;
     TurnIndicator* turnIndicator = nullptr;
+    // The game-over screen's Check the dice, offered the room's log at the end of an online game;
+    // the dice record, which counts online games apart.
+    DiceCheck* diceCheck = nullptr;
+    DiceRecord* diceRecord = nullptr;
     engine::MainThreadQueue* mainThread = nullptr;
 
     // The screens.
