@@ -127,10 +127,15 @@ struct Bot : std::enable_shared_from_this<Bot> {
     std::optional<fair::SeatDice> dice;
     fair::Bytes32 lastLink{};
     bool keyFixed = false, awaitingLog = false;
+    // The room took this seat's commitment (one that came after the start was refused: the seat
+    // then rolls without links), and this seat's reveal went out.
+    bool committed = false, revealSent = false;
     void DrawDice() {
         dice.emplace(kLoadChainLinks);
         lastLink = dice->ChainEnd();
         keyFixed = false;
+        committed = false;
+        revealSent = false;
         Send(nlohmann::json{{"type", "dice_commit"},
                             {"commitment", fair::Hex(dice->Commitment(room, seat))},
                             {"chainEnd", fair::Hex(dice->ChainEnd())}}
@@ -139,8 +144,19 @@ struct Bot : std::enable_shared_from_this<Bot> {
     void DiceFromState(const nlohmann::json& st) {
         if (!st.contains("dice") || !st["dice"].is_object()) return;
         keyFixed = st["dice"].contains("key");
-        for (const auto& s : st["dice"].value("seats", nlohmann::json::array()))
-            if (s.value("seat", -1) == seat && s.contains("lastLink")) fair::FromHex(s["lastLink"].get<std::string>(), lastLink);
+        for (const auto& s : st["dice"].value("seats", nlohmann::json::array())) {
+            if (s.value("seat", -1) != seat) continue;
+            committed = true;
+            revealSent = s.value("revealed", false);
+            if (s.contains("lastLink")) fair::FromHex(s["lastLink"].get<std::string>(), lastLink);
+        }
+        // A reveal lost in a drop goes out again while the key waits for it.
+        if (committed && !revealSent && !keyFixed && st.value("phase", "") == "playing") Reveal();
+    }
+    void Reveal() {
+        if (!dice || revealSent) return;
+        revealSent = true;
+        Send(nlohmann::json{{"type", "dice_reveal"}, {"secret", fair::Hex(dice->Secret())}}.dump());
     }
     void CheckLog(const nlohmann::json& log);
     void Resync() {
@@ -210,7 +226,7 @@ void Bot::Think(std::function<void()> fn) {
 void Bot::Intend(const std::string& type, int piece) {
     nlohmann::json j{{"type", type}, {"seq", ++seq}};
     if (piece >= 0) j["piece"] = piece;
-    if (type == "roll" && dice && dice->ContinueAfter(lastLink))
+    if (type == "roll" && dice && committed && dice->ContinueAfter(lastLink))
         if (auto link = dice->NextLink()) j["link"] = fair::Hex(*link);
     sentAt = Clock::now();
     measuring = type == "roll" || type == "choose";
@@ -403,8 +419,9 @@ void Bot::OnMessage(const std::string& text) {
             const int next = b.value("next", -1);
             if (kind == "rolled" && b["seat"] == seat && b.value("by", "") == "seat" && b.contains("link"))
                 fair::FromHex(b["link"].get<std::string>(), lastLink);
-            if (kind == "started" && dice && !replaying)
-                Send(nlohmann::json{{"type", "dice_reveal"}, {"secret", fair::Hex(dice->Secret())}}.dump());
+            if (kind == "dice_committed" && b.value("seat", -1) == seat) committed = true;
+            // Also when the start came in a resume: the key may still wait for this seat.
+            if (kind == "started" && committed) Reveal();
             if (kind == "dice_key") keyFixed = true;
             if (kind == "started") {
                 toPlay = b["turn"];

@@ -114,7 +114,7 @@ TEST_F(RoomTest, ACreateSentAgainWithItsKeyIsAnsweredWithTheSameRoomAndSeat) {
     for (const auto& r : records) EXPECT_EQ(r.find(createKey), std::string::npos) << r;
     std::vector<std::string> copy = records;
     FakeOut out2;
-    Room restored("K7MX2P", Times(), out2, std::make_unique<MemoryLog>(&copy), nullptr);
+    Room restored("K7MX2P", Times(), out2, std::make_unique<MemoryLog>(&copy), std::make_unique<FixedFaces>(seedFirst));
     std::string why;
     ASSERT_TRUE(restored.Restore(records, now, why)) << why;
     std::string reason;

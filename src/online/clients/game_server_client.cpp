@@ -111,6 +111,9 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
     // The seat's dice: drawn here when the seat is taken, kept in memory only.
     std::optional<fair::SeatDice> dice;
     bool started = false, keyFixed = false, revealSent = false;
+    // The room took this seat's commitment: its rolls carry links (a seat whose commitment came too
+    // late, after the start, rolls without, as one that never committed).
+    bool committed = false;
     fair::Bytes32 lastLink{};             // the last link the server took from this seat
     std::deque<std::int64_t> heldRolls;   // rolls asked for before the dice key was fixed
     std::deque<std::pair<std::uint64_t, std::shared_ptr<asio::steady_timer>>> logWaits;  // room_log asked
@@ -377,6 +380,8 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
         if (kind == "started") {
             started = true;
             MaybeReveal();
+        } else if (kind == "dice_committed" && e.value("seat", -1) == seat) {
+            committed = true;
         } else if (kind == "dice_key") {
             KeyFixed();
         } else if (kind == "rolled" && e.value("seat", -1) == seat && e.value("by", "") == "seat" && e.contains("link") &&
@@ -397,7 +402,9 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
                 for (const auto& s : *ss) {
                     if (!s.is_object() || s.value("seat", -1) != seat) continue;
                     committedThere = true;
-                    if (s.value("revealed", false)) revealSent = true;
+                    committed = true;
+                    // A reveal lost with a dropped connection is sent again while the key waits for it.
+                    revealSent = s.value("revealed", false);
                     fair::Bytes32 link{};
                     if (s.contains("lastLink") && s["lastLink"].is_string() && fair::FromHex(s["lastLink"].get<std::string>(), link))
                         lastLink = link;
@@ -424,7 +431,7 @@ struct GameServerClient::Shared : std::enable_shared_from_this<GameServerClient:
         ClientMessage m;
         m.type = ClientType::Roll;
         m.seq = seq;
-        if (dice && dice->ContinueAfter(lastLink))
+        if (dice && committed && dice->ContinueAfter(lastLink))
             if (auto link = dice->NextLink()) {
                 m.link = *link;
                 m.hasLink = true;
