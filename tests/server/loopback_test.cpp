@@ -16,8 +16,13 @@
 #include <thread>
 
 #include <boost/asio.hpp>
+// GCC 12 sees boost::optional in beast's request parser as maybe uninitialized once the test's
+// own websocket server inlines it under the sanitizers; it is set before every read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#pragma GCC diagnostic pop
 
 #include "engine/devices.hpp"
 #include "fair/check.hpp"
