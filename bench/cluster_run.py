@@ -7,7 +7,7 @@ the way if asked.
 
 LUDO is the game's program. A redis-server (append-only file on, fsync at every write) and N
 `ludo serve --redis` processes start on free loopback ports, each in a temporary folder of its
-own; online-load then plays R rooms of K seats for S seconds, each room made on one server in turn
+own, sharing one seed key; online-load then plays R rooms of K seats for S seconds, each room made on one server in turn
 and its guests asking the others (sent on to the owner). With --kill-at T the first server is
 killed with SIGKILL T seconds into the load, and online-load's recovery line says how long its
 rooms took to play again on the others. --server-cores / --load-cores pin the servers and the load
@@ -84,12 +84,16 @@ try:
     started.append(redis)
     if not wait_for(os.path.join(work, "redis.out"), "Ready to accept connections"):
         sys.exit("cluster_run: redis-server did not start")
+    # The servers' shared seed key, readable by this user alone.
+    key_file = os.path.join(work, "seed.key")
+    with os.fdopen(os.open(key_file, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600), "w") as f:
+        f.write(os.urandom(32).hex() + "\n")
     urls, procs, outs = [], [], []
     for i in range(servers):
         port = free_port()
         out = os.path.join(work, f"serve{i}.out")
         cmd = pinned(server_cores, [ludo, "serve", "--listen", f"127.0.0.1:{port}", "--redis", f"redis://127.0.0.1:{rport}",
-                                    "--data", os.path.join(work, f"data{i}"), "--rooms-per-address", "100000",
+                                    "--seed-key-file", key_file, "--data", os.path.join(work, f"data{i}"), "--rooms-per-address", "100000",
                                     "--messages-per-second", "100000", "--max-rooms", "100000", "--lease-seconds", lease])
         p = subprocess.Popen(cmd, stdout=open(out, "w"), stderr=subprocess.STDOUT)
         started.append(p)

@@ -34,6 +34,9 @@ constexpr const char* kServeHelp =
     "  --advertise URL      with --redis: the ws:// or wss:// address clients are sent to for this server's\n"
     "                       rooms (default ws://HOST:PORT/ of --listen)\n"
     "  --lease-seconds S    with --redis: how long a room's lease lasts unrenewed (default 3)\n"
+    "  --seed-key-file FILE with --redis, and needed there: the key the servers seal the rooms' dice seeds\n"
+    "                       with in Redis, the same file on every server: 64 hexadecimal digits, readable\n"
+    "                       by the server's user alone (e.g. openssl rand -hex 32 > FILE; chmod 600 FILE)\n"
     "  --tls-cert FILE      serve wss:// with this certificate chain (PEM) ...\n"
     "  --tls-key FILE       ... and its private key (PEM); without both, plain ws://\n"
     "  --help               this text\n"
@@ -60,7 +63,7 @@ bool SplitListen(const std::string& text, std::string& host, int& port, std::str
 
 int RunServe(const std::vector<std::string>& args) {
     std::string listen = "127.0.0.1:7420";
-    std::filesystem::path data;
+    std::filesystem::path data, seedKeyFile;
     server::ServerOptions o;
     bool help = false;
     Flags flags;
@@ -82,6 +85,7 @@ int RunServe(const std::vector<std::string>& args) {
     flags.Text("--redis", o.redis);
     flags.Text("--advertise", o.advertise);
     flags.Number("--lease-seconds", o.leaseSeconds, 1, 60);
+    flags.Path("--seed-key-file", seedKeyFile);
     flags.Switch("--help", help);
     if (!flags.Parse(args)) {
         std::fprintf(stderr, "ludo serve: %s\n%s", flags.Error().c_str(), kServeHelp);
@@ -108,6 +112,21 @@ int RunServe(const std::vector<std::string>& args) {
     if (!o.redis.empty() && o.advertise.empty() && (o.host == "0.0.0.0" || o.host == "::")) {
         std::fprintf(stderr, "ludo serve: listening on every address with --redis needs --advertise ws://NAME:PORT/, the address players are sent to\n");
         return 2;
+    }
+    if (!seedKeyFile.empty() && o.redis.empty()) {
+        std::fprintf(stderr, "ludo serve: --seed-key-file goes with --redis (one server keeps its rooms' seeds in --data)\n");
+        return 2;
+    }
+    if (!o.redis.empty()) {
+        if (seedKeyFile.empty()) {
+            std::fprintf(stderr, "ludo serve: --redis needs --seed-key-file FILE, the key the servers seal the rooms' dice seeds with\n");
+            return 2;
+        }
+        o.seedKey = server::ReadSeedKeyFile(seedKeyFile, why);
+        if (!o.seedKey) {
+            std::fprintf(stderr, "ludo serve: %s\n", why.c_str());
+            return 2;
+        }
     }
     if (data.empty()) {
         const auto paths = engine::AppPaths::FromEnvironment();

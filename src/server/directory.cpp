@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "fair/seal.hpp"
 #include "online/clients/game_protocol.hpp"
 #include "server/secrets.hpp"
 
@@ -361,20 +362,24 @@ bool RedisLog::Records(std::vector<std::string>& out, std::string& why) const {
 }
 
 namespace {
-// A room's seed in Redis beside its log: set once (never over another), read by whichever server
-// takes the room over, deleted once revealed.
+// A room's seed in Redis beside its log, sealed under the cluster's seed key with the seed's own
+// key name as its context: set once (never over another), opened by whichever server takes the
+// room over, deleted once revealed.
 class RedisFaces final : public FaceSource {
 public:
-    RedisFaces(Redis& redis, std::string key) : redis_(redis), key_(std::move(key)) {}
+    RedisFaces(Redis& redis, std::string key, const fair::Bytes32& sealKey)
+        : redis_(redis), key_(std::move(key)), sealKey_(sealKey) {}
     std::optional<fair::Bytes32> NewSeed(std::string& why) override {
         fair::Bytes32 seed{};
+        std::string sealed;
         try {
             seed = fair::SystemRandom32();
+            sealed = fair::Seal(sealKey_, key_, seed);
         } catch (const std::exception& e) {
             why = e.what();
             return std::nullopt;
         }
-        const RedisReply r = redis_.Command({"SET", key_, fair::Hex(seed), "NX"});
+        const RedisReply r = redis_.Command({"SET", key_, sealed, "NX"});
         if (r.error() || r.kind != RedisReply::Kind::Status) {
             why = r.error() ? r.text : "the room's seed is kept already";
             return std::nullopt;
@@ -383,11 +388,13 @@ public:
     }
     std::optional<fair::Bytes32> KeptSeed(std::string& why) override {
         const RedisReply r = redis_.Command({"GET", key_});
-        fair::Bytes32 seed{};
-        if (r.kind != RedisReply::Kind::Text || !fair::FromHex(r.text, seed)) {
+        if (r.kind != RedisReply::Kind::Text) {
             why = r.error() ? r.text : "no seed is kept for the room";
             return std::nullopt;
         }
+        std::string sealWhy;
+        auto seed = fair::Unseal(sealKey_, key_, r.text, sealWhy);
+        if (!seed) why = "the room's kept seed does not open: " + sealWhy;
         return seed;
     }
     void Forget() override { redis_.Command({"DEL", key_}); }
@@ -395,11 +402,12 @@ public:
 private:
     Redis& redis_;
     std::string key_;
+    fair::Bytes32 sealKey_;
 };
 }  // namespace
 
 std::unique_ptr<FaceSource> RedisHome::Faces(const std::string& code) {
-    return std::make_unique<RedisFaces>(redis_, Key(code, "seed"));
+    return std::make_unique<RedisFaces>(redis_, Key(code, "seed"), *o_.seedKey);
 }
 
 std::string RoomKey(const std::string& prefix, const std::string& code, const char* part) {
@@ -445,6 +453,10 @@ bool ReadRoomStream(Redis& redis, const std::string& prefix, const std::string& 
 std::unique_ptr<RoomHome> MakeLocalHome(const std::filesystem::path& data) { return std::make_unique<LocalHome>(data); }
 
 std::unique_ptr<RoomHome> MakeRedisHome(const RedisHomeOptions& options, std::string& why) {
+    if (!options.seedKey) {
+        why = "the rooms' seeds in Redis need the servers' seed key (--seed-key-file)";
+        return nullptr;
+    }
     auto home = std::make_unique<RedisHome>(options);
     if (!home->Prepare(why)) return nullptr;
     return home;

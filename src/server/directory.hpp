@@ -10,9 +10,10 @@
 //   PREFIX{CODE}:fence   the room's lease number, one more at every claim (it never goes down)
 //   PREFIX{CODE}:log     a stream, one entry a version (id VERSION-0): "f" the lease number of the
 //                        server that appended it, "s" its address, "r" the room's record
-//   PREFIX{CODE}:seed    the room's dice seed (docs/fair-dice.md), from before its commitment goes
-//                        out until the game is over and the seed revealed, so that the server that
-//                        takes a room over deals on with it
+//   PREFIX{CODE}:seed    the room's dice seed (docs/fair-dice.md) sealed under the cluster's seed
+//                        key (fair/seal.hpp), from before its commitment goes out until the game is
+//                        over and the seed revealed, so that the server that takes a room over deals
+//                        on with it while nobody who only reads Redis learns a face in advance
 //
 // The log lives beside the lease in Redis rather than on the owner's disk so that any server can
 // rebuild a room whose owner died with its machine, and so that the lease check and the append are
@@ -73,8 +74,11 @@ struct RedisHomeOptions {
     double leaseSeconds = 3;
     double renewSeconds = 1;
     std::string prefix = "ludo:";
+    // The key every server of the directory seals and opens the rooms' seeds with (`ludo serve
+    // --seed-key-file`); required. Never logged.
+    std::optional<fair::Bytes32> seedKey;
 };
-// Nullptr with `why` when Redis cannot be reached.
+// Nullptr with `why` when Redis cannot be reached or no seed key is given.
 std::unique_ptr<RoomHome> MakeRedisHome(const RedisHomeOptions& options, std::string& why);
 
 // What a room's stream in Redis holds, for tools and tests.

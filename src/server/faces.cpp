@@ -3,6 +3,7 @@
 #include "server/faces.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "engine/safe_file.hpp"
+#include "fair/seal.hpp"
 
 namespace ludo::server {
 
@@ -86,6 +88,33 @@ private:
 };
 
 }  // namespace
+
+std::optional<fair::Bytes32> ReadSeedKeyFile(const fs::path& file, std::string& why) {
+    const std::string name = file.filename().string().substr(0, 80);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        why = "the seed key file " + name + " cannot be opened: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "the seed key file " + name + " is not a file";
+        return std::nullopt;
+    }
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+        ::close(fd);
+        why = "the seed key file " + name + " may be read by others (chmod 600 it)";
+        return std::nullopt;
+    }
+    char text[128];
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    std::string parseWhy;
+    auto key = fair::ParseSealKey(std::string_view(text, got > 0 ? static_cast<size_t>(got) : 0), parseWhy);
+    if (!key) why = "the seed key file " + name + ": " + parseWhy;
+    return key;
+}
 
 std::unique_ptr<FaceSource> MakeMemoryFaces() { return std::make_unique<MemoryFaces>(); }
 

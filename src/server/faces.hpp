@@ -32,6 +32,10 @@ std::unique_ptr<FaceSource> MakeMemoryFaces();
 // written through the safe writer.
 std::unique_ptr<FaceSource> MakeKeptFaces(std::filesystem::path folder, std::string code);
 
+// The seed key of the servers sharing a room directory: FILE holds 64 hexadecimal digits and is
+// readable by its owner alone (mode 0600 or less; never through a link). Nullopt with `why`.
+std::optional<fair::Bytes32> ReadSeedKeyFile(const std::filesystem::path& file, std::string& why);
+
 // Makes the face source of a new or reloaded room.
 using FaceSourceFactory = std::function<std::unique_ptr<FaceSource>(const std::string& room)>;
 

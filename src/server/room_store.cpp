@@ -17,6 +17,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kMostLogsOfACode = 10000;
+
+fs::path FreeLogName(const fs::path& first) {
+    std::error_code ec;
+    for (int n = 1; n <= kMostLogsOfACode; ++n) {
+        const fs::path p = n == 1 ? first
+                                  : first.parent_path() / (first.stem().string() + "-" + std::to_string(n) + ".json");
+        if (!fs::exists(fs::symlink_status(p, ec))) return p;
+    }
+    return {};
+}
+
 class SqliteLog final : public RoomLog {
 public:
     ~SqliteLog() override {
@@ -42,9 +54,14 @@ public:
     }
     void Finished(const std::string& exported) override {
         if (exportTo_.empty()) return;
+        // A code comes back once its room has closed: the logs of its earlier games stay as they
+        // are, and this one takes the first free name of CODE.json, CODE-2.json, CODE-3.json, ...
+        const fs::path file = FreeLogName(exportTo_);
         std::string why;
-        if (!engine::WriteFileAtomically(exportTo_, exported, &why))
-            engine::Log("Room log " + exportTo_.filename().string() + " could not be kept: " + why);
+        if (file.empty())
+            engine::Log("Room log " + exportTo_.filename().string() + " could not be kept: no free name for it");
+        else if (!engine::WriteFileAtomically(file, exported, &why))
+            engine::Log("Room log " + file.filename().string() + " could not be kept: " + why);
     }
     bool Read(std::vector<std::string>& out, std::string& why) const {
         sqlite3_stmt* st = nullptr;
@@ -148,7 +165,10 @@ void RoomStore::Archive(const std::string& code) {
                            .count();
     std::error_code ec;
     const fs::path from = data_ / "rooms" / (code + ".sqlite");
-    const fs::path to = data_ / "closed" / (code + "-" + std::to_string(stamp) + ".sqlite");
+    // Never over an earlier room of the same code closed in the same second.
+    fs::path to = data_ / "closed" / (code + "-" + std::to_string(stamp) + ".sqlite");
+    for (int n = 2; fs::exists(fs::symlink_status(to, ec)) && n <= kMostLogsOfACode; ++n)
+        to = data_ / "closed" / (code + "-" + std::to_string(stamp) + "-" + std::to_string(n) + ".sqlite");
     fs::rename(from, to, ec);
     for (const char* side : {"-wal", "-shm"}) fs::rename(from.string() + side, to.string() + side, ec);
 }

@@ -533,6 +533,7 @@ bool ServerImpl::Begin(std::string& why) {
         ro.advertise = options_.advertise.empty() ? Url() : options_.advertise;
         ro.leaseSeconds = options_.leaseSeconds;
         ro.renewSeconds = std::min(1.0, options_.leaseSeconds / 3);
+        ro.seedKey = options_.seedKey;
         home_ = MakeRedisHome(ro, why);
         if (!home_) return false;
     }

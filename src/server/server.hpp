@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,9 @@ struct ServerOptions {
     std::string redis;                  // redis://HOST:PORT
     std::string advertise;              // where clients are sent for this server's rooms; empty: Url()
     double leaseSeconds = 3;            // a room's lease, renewed every second by its owner
+    // With redis: the key the servers of the directory seal the rooms' seeds with in Redis (the
+    // same for all of them; ReadSeedKeyFile reads it from its file). Required there; never logged.
+    std::optional<fair::Bytes32> seedKey;
     // One line per event worth an operator's eye; empty: the engine's log.
     std::function<void(std::string_view)> log;
 };

@@ -1,15 +1,19 @@
 // Several `ludo serve` processes behind one room directory in a real redis-server, over loopback:
 // guests are sent to their room's owner, one server is killed with SIGKILL mid-game and its rooms
 // are taken over by the others and finish, each with the result of the replay of its stream, and
-// no event a player saw is lost or differs from the stream.
+// no event a player saw is lost or differs from the stream. The rooms' dice seeds wait in Redis
+// sealed under the servers' seed key, never in the clear.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "engine/devices.hpp"
 #include "engine/json.hpp"
+#include "engine/safe_file.hpp"
+#include "fair/seal.hpp"
 #include "online/clients/game_server_client.hpp"
 #include "server/directory.hpp"
 #include "server/redis_fixture.hpp"
@@ -28,11 +32,11 @@ struct Serve {
     pid_t pid = -1;
     int port = 0;
     std::filesystem::path out;
-    bool Start(const std::string& redis, const std::filesystem::path& folder) {
+    bool Start(const std::string& redis, const std::filesystem::path& folder, const std::filesystem::path& seedKey) {
         port = test::FreeLoopbackPort();
         out = folder / ("serve-" + std::to_string(port) + ".out");
         pid = test::Spawn({LUDO_BINARY, "serve", "--listen", "127.0.0.1:" + std::to_string(port), "--redis", redis,
-                           "--data", folder.string(), "--threads", "2", "--messages-per-second", "100000",
+                           "--seed-key-file", seedKey.string(), "--data", folder.string(), "--threads", "2", "--messages-per-second", "100000",
                            "--rooms-per-address", "1000", "--lease-seconds", "3"},
                           out);
         const auto end = Clock::now() + std::chrono::seconds(20);
@@ -89,9 +93,13 @@ protected:
         redis_ = std::make_unique<test::RedisServer>("cluster_redis", appendOnly);
         ASSERT_TRUE(redis_->Start()) << "redis-server did not start";
         folder_ = test::FreshFolder("cluster_serve");
+        seedKey_ = fair::SystemRandom32();
+        const auto keyFile = folder_ / "seed.key";
+        ASSERT_TRUE(engine::WriteFileAtomically(keyFile, fair::Hex(seedKey_) + "\n", nullptr,
+                                                engine::SafeFileWriter::kPrivate));
         for (int i = 0; i < servers; ++i) {
             serves_.push_back(std::make_unique<Serve>());
-            ASSERT_TRUE(serves_.back()->Start(redis_->Url(), folder_)) << "ludo serve did not start";
+            ASSERT_TRUE(serves_.back()->Start(redis_->Url(), folder_, keyFile)) << "ludo serve did not start";
             urls_.push_back(serves_.back()->Url());
         }
         tables_.resize(static_cast<std::size_t>(rooms));
@@ -130,6 +138,34 @@ protected:
                 if (t.host->client->version() < 12) return false;
             return true;
         }, 60));
+        // Each room's seed waits in Redis sealed, opening only with the servers' key.
+        Redis reader(redis_->Address());
+        for (auto& t : tables_) {
+            const std::string code = t.host->client->room();
+            const RedisReply r = reader.Command({"GET", RoomKey("ludo:", code, "seed")});
+            if (r.kind == RedisReply::Kind::Text) sealed_[code] = r.text;
+        }
+        EXPECT_FALSE(sealed_.empty()) << "no room's seed is kept in Redis mid-game";
+    }
+
+    // The sealed seed seen mid-game opens, with the servers' key alone, to the seed the room
+    // revealed at its end; it holds nothing of that seed in the clear, and is gone now.
+    void CheckSealedSeed(const std::string& code, const std::vector<StreamEntry>& entries, Redis& reader) {
+        auto it = sealed_.find(code);
+        if (it == sealed_.end()) return;
+        std::string revealed;
+        for (const auto& e : entries)
+            if (auto rec = engine::ParseJson(e.record); rec && (*rec)["e"].value("kind", "") == "seed_revealed")
+                revealed = (*rec)["e"].value("seed", "");
+        ASSERT_EQ(revealed.size(), 64u);
+        EXPECT_EQ(it->second.find(revealed), std::string::npos) << "the seed was kept in the clear";
+        std::string why;
+        const std::string where = RoomKey("ludo:", code, "seed");
+        const auto opened = fair::Unseal(seedKey_, where, it->second, why);
+        ASSERT_TRUE(opened) << why;
+        EXPECT_EQ(fair::Hex(*opened), revealed);
+        EXPECT_FALSE(fair::Unseal(fair::SystemRandom32(), where, it->second, why)) << "opened without the key";
+        EXPECT_EQ(reader.Command({"EXISTS", where}).integer, 0) << "a revealed seed is still kept";
     }
 
     // Every game ends; each room's stream is one server's at a time, replays through the rules core
@@ -160,6 +196,7 @@ protected:
                 EXPECT_TRUE(writers.count(killedUrl)) << "the killed server wrote the start of the game";
                 EXPECT_GE(writers.size(), 2u) << "another server took the room over";
             }
+            CheckSealedSeed(code, entries, reader);
             std::vector<std::string> records, replayed;
             for (const auto& e : entries) records.push_back(e.record);
             testing::FakeOut out;
@@ -195,6 +232,8 @@ protected:
     std::unique_ptr<test::RedisServer> redis_;
     std::filesystem::path folder_;
     std::vector<std::unique_ptr<Serve>> serves_;
+    fair::Bytes32 seedKey_{};
+    std::map<std::string, std::string> sealed_;  // room code: its sealed seed in Redis mid-game
     std::vector<std::string> urls_;
     engine::MainThreadQueue q_;
     std::vector<Table> tables_;

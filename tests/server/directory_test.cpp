@@ -20,6 +20,7 @@ protected:
         o.redis = redis_.Address();
         o.advertise = url;
         o.leaseSeconds = lease;
+        o.seedKey = fair::Bytes32{};
         std::string why;
         auto home = MakeRedisHome(o, why);
         EXPECT_TRUE(home) << why;
@@ -128,6 +129,7 @@ TEST_F(Directory, AnAppendWaitsForARestartedRedisAndLosesNothing) {
     o.redis = kept.Address();
     o.advertise = "ws://127.0.0.1:1111/";
     o.leaseSeconds = 5;
+    o.seedKey = fair::Bytes32{};
     std::string why;
     auto home = MakeRedisHome(o, why);
     ASSERT_TRUE(home) << why;
@@ -157,6 +159,15 @@ TEST_F(Directory, WithRedisGoneNoCodeIsClaimedAndRoomsAreUnreachableNotMissing) 
     EXPECT_FALSE(a->Create("QQQQQQ", why));
     EXPECT_NE(why, "the code is in use");
     EXPECT_FALSE(why.empty());
+}
+
+TEST_F(Directory, WithoutTheServersSeedKeyNoRoomIsKeptInRedis) {
+    RedisHomeOptions o;
+    o.redis = redis_.Address();
+    o.advertise = "ws://127.0.0.1:1111/";
+    std::string why;
+    EXPECT_FALSE(MakeRedisHome(o, why));
+    EXPECT_NE(why.find("--seed-key-file"), std::string::npos) << why;
 }
 
 TEST(RedisUrl, OnlyHostAndPortAreTaken) {
