@@ -27,3 +27,11 @@ add_test(NAME bench.cluster_run_runs
                  --seconds 9 --kill-at 3 --think-ms 20)
 set_tests_properties(bench.cluster_run_runs PROPERTIES
   PASS_REGULAR_EXPRESSION "rooms cut off: [1-9][0-9]* back playing, 0 not.*games lost: 0.*rooms taken over: [1-9]")
+
+# The dice runner must keep starting its server and reading online-load's dice line: a few games,
+# every one checked from its room log.
+add_test(NAME bench.dice_run_runs
+         COMMAND python3 ${CMAKE_SOURCE_DIR}/bench/dice_run.py $<TARGET_FILE:ludo> --rolls 300 --rooms 4 --seats 2
+                 --seconds 4 --runs 3)
+set_tests_properties(bench.dice_run_runs PROPERTIES
+  PASS_REGULAR_EXPRESSION "faces dealt by real rooms: [1-9][0-9]* numbers in [1-9][0-9]* games that checked out \\(0 did not\\).*p = [0-9.]+")
