@@ -2,7 +2,7 @@
 # One game server and two headless games, each with its own LUDO_HOME: one hosts a two-seat room
 # with house rules, the other joins it by its code, and both play it to the game-over screen while
 # the server is killed (SIGKILL) and started again in the middle. Both must end with the same
-# finishing order.
+# finishing order, and each checks every roll of the game from the room's log.
 #   online_game.sh LUDO SCRIPTS_DIR SHOTS_DIR WORK_DIR
 set -u
 ludo=$1 here=$2 shots=$3 work=$4
@@ -85,4 +85,7 @@ order() { grep -o "WINNER ADDED TO THE LIST =>[0-9]" "$1" | tr -d '\n'; }
 [ "$(order "$work/host.log")" = "$(order "$work/join.log")" ] || fail "the two games ended in different orders"
 grep -q "Online: game over, order" "$work/host.log" || fail "the server's game over did not reach the host"
 grep -q "Online: seat 1 in room $code, rules family" "$work/join.log" || fail "the joiner was not given the room's rules"
+for who in host join; do
+    grep -q "Check the dice: All [0-9]* rolls check out" "$work/$who.log" || fail "the $who's dice did not check out"
+done
 echo "online game: room $code played to the end on both screens, order $(order "$work/host.log")"
