@@ -255,6 +255,8 @@ TEST(GameServerLoopback, AClientDroppedMidTurnComesBackToItsSeatAndPlaysOn) {
         ASSERT_EQ(guest.events[i].version, guest.events[i - 1].version + 1) << "at event " << i;
     EXPECT_EQ(Count(host.events, "timeout", 1), 0);
     EXPECT_TRUE(guest.refusals.empty()) << guest.refusals.front();
+    // The seed goes out right after the game's end: both have it once it has reached them.
+    EXPECT_TRUE(Pump(q, [&] { return host.client->version() == guest.client->version(); }, 10));
     EXPECT_EQ(host.client->version(), guest.client->version());
 }
 
