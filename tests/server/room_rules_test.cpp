@@ -23,7 +23,7 @@ protected:
         records.clear();
         auto l = std::make_unique<MemoryLog>(&records);
         log = l.get();
-        room = std::make_unique<Room>("K7MX2P", Times(), out, std::move(l), std::make_unique<ScriptedFaces>());
+        room = std::make_unique<Room>("K7MX2P", Times(), out, std::move(l), std::make_unique<FixedFaces>(seedFirst));
         ASSERT_TRUE(room->Open(m->settings, m->name, kHost, now));
     }
     // Every seat is the bots' once the game is on: the guest joins, the host starts (the third
@@ -154,7 +154,7 @@ TEST_F(RoomRulesTest, AQuickRoomStartsWithAPieceOutAndARebuiltRoomPlaysOnUnderIt
         std::vector<std::string> part(all.begin(), all.begin() + static_cast<long>(cut));
         std::vector<std::string> kept = part;
         FakeOut o2;
-        Room again("K7MX2P", Times(), o2, std::make_unique<MemoryLog>(&kept), std::make_unique<ScriptedFaces>());
+        Room again("K7MX2P", Times(), o2, std::make_unique<MemoryLog>(&kept), std::make_unique<FixedFaces>(seedFirst));
         std::string why;
         ASSERT_TRUE(again.Restore(part, now, why)) << why;
         EXPECT_EQ(again.state().rules.quick, 2);
@@ -171,7 +171,7 @@ TEST_F(RoomRulesTest, AQuickRoomStartsWithAPieceOutAndARebuiltRoomPlaysOnUnderIt
     altered.front() = opened.dump();
     FakeOut o3;
     std::vector<std::string> kept;
-    Room wrong("K7MX2P", Times(), o3, std::make_unique<MemoryLog>(&kept), std::make_unique<ScriptedFaces>());
+    Room wrong("K7MX2P", Times(), o3, std::make_unique<MemoryLog>(&kept), std::make_unique<FixedFaces>(seedFirst));
     std::string why;
     EXPECT_FALSE(wrong.Restore(altered, now, why));
     EXPECT_FALSE(why.empty());
