@@ -1,12 +1,14 @@
 // Every text of every screen of the real game scene, laid out by the real text renderer, stays in
-// its rectangle: no wider than it and, past one line, no taller. Run on the English texts, on a
-// stand-in translation that makes every word 40% longer with accented letters (as German and
-// French run longer) and on one in Devanagari (whose lines stand taller), in both themes and in a
-// portrait and a landscape window.
+// its rectangle: no wider than it and, past one line, no taller. Run on the English texts, in each
+// shipped language through the game's own catalogues, on a stand-in translation that makes every word 40%
+// longer with accented letters (as German and French run longer) and on one in Devanagari (whose
+// lines stand taller), in both themes and in a portrait and a landscape window.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "app/game_scene.hpp"
 #include "engine/draw.hpp"
 #include "engine/engine.hpp"
+#include "engine/translate.hpp"
 #include "online/firebase_manager.hpp"
 #include "platform/renderer.hpp"
 #include "ui/dice_record_panel.hpp"
@@ -83,7 +86,8 @@ std::string InDevanagari(const std::string& text) {
     return out;
 }
 
-enum class Words { English, Lengthened, Devanagari };
+// "en", a catalogue's language, or a stand-in: "long" (40% longer words) or "deva" (Devanagari).
+using Words = std::string;
 using Size = std::pair<int, int>;
 
 class CaptionFit : public ::testing::TestWithParam<std::tuple<Words, GameTheme, Size>> {
@@ -96,7 +100,18 @@ protected:
     std::unique_ptr<platform::Renderer> renderer;
     std::unordered_map<engine::UIText*, std::string> translated_;  // the text each was last given
 
+    static bool StandIn(const Words& w) { return w == "en" || w == "long" || w == "deva"; }
+    static std::filesystem::path Catalogues() {
+        return engine::CatalogueFolder(std::filesystem::read_symlink("/proc/self/exe"));
+    }
+
     void SetUp() override {
+        // A shipped language plays through the game's own catalogues, as --lang would choose it, so
+        // that texts built from parts are laid out in it too.
+        if (const Words words = std::get<0>(GetParam()); !StandIn(words)) {
+            std::string error;
+            ASSERT_TRUE(engine::UseLanguage(words, Catalogues(), error)) << error;
+        }
         ASSERT_EQ(TTF_Init(), 0);
         const Size size = std::get<2>(GetParam());
         surface = SDL_CreateRGBSurfaceWithFormat(0, size.first, size.second, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -117,6 +132,8 @@ protected:
         if (std::get<1>(GetParam()) == GameTheme::Dark) Tap("ThemeDark");
     }
     void TearDown() override {
+        std::string error;
+        if (!StandIn(std::get<0>(GetParam()))) engine::UseLanguage("en", Catalogues(), error);
         scene.reset();
         renderer.reset();
         SDL_DestroyRenderer(sdl);
@@ -141,13 +158,17 @@ protected:
     // Gives every text its stand-in translation (again, if the game wrote it anew since).
     void Translate() {
         const Words words = std::get<0>(GetParam());
-        if (words == Words::English) return;
+        if (words != "long" && words != "deva") return;
         std::vector<engine::UIText*> texts;
         scene->Root().GetComponentsInChildren(texts);
         for (engine::UIText* t : texts) {
             auto it = translated_.find(t);
             if (it != translated_.end() && it->second == t->text) continue;
-            t->text = words == Words::Lengthened ? Lengthened(t->text) : InDevanagari(t->text);
+            if (words == "long") {
+                t->text = Lengthened(t->text);
+            } else {
+                t->text = InDevanagari(t->text);
+            }
             translated_[t] = t->text;
         }
     }
@@ -186,7 +207,7 @@ TEST_P(CaptionFit, EveryTextOfEveryScreenStaysInItsBox) {
     Show(game.extras.save->resumeButton->Name());
     game.services.firebase->zorvikGamesButton->gameObject().SetActive(true);
     ExpectFit("selection screen");
-    for (const char* panel : {"RulesPanel", "PrivacyPanel", "HowToPlayPanel", "ConsentQuestion"}) {
+    for (const char* panel : {"RulesPanel", "PrivacyPanel", "HowToPlayPanel", "ConsentQuestion", "NamesPanel"}) {
         Show(panel);
         ExpectFit(panel);
         Show(panel, false);
@@ -229,17 +250,16 @@ TEST_P(CaptionFit, EveryTextOfEveryScreenStaysInItsBox) {
     ExpectFit("game over");
 }
 
+const std::vector<Words> kWords{"en", "de", "es", "fr", "hi", "id", "pt_BR", "long", "deva"};
+
 INSTANTIATE_TEST_SUITE_P(WordsThemesAndSizes, CaptionFit,
-                         ::testing::Combine(::testing::Values(Words::English, Words::Lengthened, Words::Devanagari),
+                         ::testing::Combine(::testing::ValuesIn(kWords),
                                             ::testing::Values(GameTheme::Bright, GameTheme::Dark),
                                             ::testing::Values(Size{540, 960}, Size{1280, 720})),
                          [](const auto& info) {
                              const Size size = std::get<2>(info.param);
-                             const Words words = std::get<0>(info.param);
-                             return std::string(words == Words::English      ? "English"
-                                                : words == Words::Lengthened ? "Lengthened"
-                                                                             : "Devanagari") +
-                                    "_" + (std::get<1>(info.param) == GameTheme::Dark ? "Dark" : "Bright") + "_" +
+                             return std::get<0>(info.param) + "_" +
+                                    (std::get<1>(info.param) == GameTheme::Dark ? "Dark" : "Bright") + "_" +
                                     std::to_string(size.first) + "x" + std::to_string(size.second);
                          });
 
