@@ -80,6 +80,12 @@ void SeatTwo(engine::MainThreadQueue& q, Player& host, Player& guest) {
     EXPECT_TRUE(online::IsRoomCode(host.client->room()));
     guest.client->Join(host.client->room(), "Bo");
     ASSERT_TRUE(Pump(q, [&] { return guest.client->seat() == 1; }));
+    // The host starts once the guest's dice commitment is in, as a host waits for the seats to
+    // fill: a commitment that comes after the start is refused, and on a loaded machine it may.
+    ASSERT_TRUE(Pump(q, [&] {
+        return std::any_of(host.events.begin(), host.events.end(),
+                           [](const RoomEvent& e) { return e.kind == "dice_committed" && e.seat == 1; });
+    }));
     host.client->Start();
 }
 
