@@ -102,6 +102,12 @@ bool HexText(const nlohmann::json& j, const char* key, std::string& out, std::st
     return true;
 }
 
+// A dice value of an event, written only when it has one: an empty text is not 64 hexadecimal
+// digits, and an event that leaves a value out reads back without it.
+void PutHex(nlohmann::json& j, const char* key, const std::string& value) {
+    if (!value.empty()) j[key] = value;
+}
+
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -369,17 +375,17 @@ nlohmann::json EventToJson(const RoomEvent& e, std::string_view room) {
     } else if (k == "closed") {
         j["why"] = e.why;
     } else if (k == "seed_committed") {
-        j["commitment"] = e.commitment;
+        PutHex(j, "commitment", e.commitment);
     } else if (k == "dice_committed") {
-        j["commitment"] = e.commitment;
-        j["chainEnd"] = e.chainEnd;
+        PutHex(j, "commitment", e.commitment);
+        PutHex(j, "chainEnd", e.chainEnd);
     } else if (k == "dice_revealed") {
-        j["secret"] = e.diceSecret;
+        PutHex(j, "secret", e.diceSecret);
     } else if (k == "dice_key") {
         j["seats"] = e.keySeats;
-        j["key"] = e.key;
+        PutHex(j, "key", e.key);
     } else if (k == "seed_revealed") {
-        j["seed"] = e.seed;
+        PutHex(j, "seed", e.seed);
     }
     return j;
 }
