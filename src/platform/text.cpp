@@ -125,6 +125,18 @@ struct Faces {
     int lineSkip = 0;  // pixels from one line's top to the next's
 };
 
+// The faces of one text: the Latin font's line, or, with a Devanagari font beside it, one baseline
+// for both with room for the taller one above and below it.
+Faces FacesOf(TTF_Font* latin, TTF_Font* devanagari) {
+    Faces faces{latin, devanagari, TTF_FontAscent(latin), TTF_FontLineSkip(latin)};
+    if (devanagari) {
+        const int below = std::max(faces.lineSkip - faces.ascent, TTF_FontLineSkip(devanagari) - TTF_FontAscent(devanagari));
+        faces.ascent = std::max(faces.ascent, TTF_FontAscent(devanagari));
+        faces.lineSkip = faces.ascent + below;
+    }
+    return faces;
+}
+
 // Calls `f(font, part)` for each stretch of `s` drawn with one font, in order: Devanagari, and the
 // spaces, digits and signs after it that its font also has, with the Devanagari font; the rest
 // with the Latin one. A stretch is shaped whole, so a conjunct is never split.
@@ -309,18 +321,10 @@ bool AnyDevanagari(const std::vector<engine::TextRun>& runs) {
 
 SDL_Texture* TextCache::Make(const engine::UIText& text, const std::vector<engine::TextRun>& runs, int pixelSize,
                              int wrapWidth, int maxLines) {
-    Faces faces;
-    faces.latin = Font(text.bold ? FontFace::Bold : FontFace::Regular, pixelSize);
-    if (!faces.latin) return nullptr;
-    faces.ascent = TTF_FontAscent(faces.latin);
-    faces.lineSkip = TTF_FontLineSkip(faces.latin);
-    if (AnyDevanagari(runs)) faces.devanagari = Font(text.bold ? FontFace::DevanagariBold : FontFace::Devanagari, pixelSize);
-    if (faces.devanagari) {
-        // One baseline for both fonts, with room for the taller one above and below it.
-        const int below = std::max(faces.lineSkip - faces.ascent, TTF_FontLineSkip(faces.devanagari) - TTF_FontAscent(faces.devanagari));
-        faces.ascent = std::max(faces.ascent, TTF_FontAscent(faces.devanagari));
-        faces.lineSkip = faces.ascent + below;
-    }
+    TTF_Font* latin = Font(text.bold ? FontFace::Bold : FontFace::Regular, pixelSize);
+    if (!latin) return nullptr;
+    const Faces faces = FacesOf(
+        latin, AnyDevanagari(runs) ? Font(text.bold ? FontFace::DevanagariBold : FontFace::Devanagari, pixelSize) : nullptr);
     const auto lines = Layout(faces, runs, wrapWidth, maxLines);
     const int lineSkip = faces.lineSkip;
     int w = 1;
@@ -416,16 +420,10 @@ float TextCache::FitScale(const engine::UIText& text, float pixelSize, float box
     // Whether the text laid out at `size` pixels and drawn at `drawnAt` keeps inside the box, wrapped
     // as Get wraps it: at the box's width in `size`'s share.
     auto fits = [&](int size, float drawnAt) {
-        Faces faces;
-        faces.latin = Font(text.bold ? FontFace::Bold : FontFace::Regular, size);
-        if (!faces.latin) return true;  // drawn as a placeholder of the box's size
-        faces.lineSkip = TTF_FontLineSkip(faces.latin);
-        if (devanagari) faces.devanagari = Font(text.bold ? FontFace::DevanagariBold : FontFace::Devanagari, size);
-        if (faces.devanagari) {
-            const int below = std::max(faces.lineSkip - TTF_FontAscent(faces.latin),
-                                       TTF_FontLineSkip(faces.devanagari) - TTF_FontAscent(faces.devanagari));
-            faces.lineSkip = std::max(TTF_FontAscent(faces.latin), TTF_FontAscent(faces.devanagari)) + below;
-        }
+        TTF_Font* latin = Font(text.bold ? FontFace::Bold : FontFace::Regular, size);
+        if (!latin) return true;  // drawn as a placeholder of the box's size
+        const Faces faces =
+            FacesOf(latin, devanagari ? Font(text.bold ? FontFace::DevanagariBold : FontFace::Devanagari, size) : nullptr);
         const int wrap = std::max(1, static_cast<int>(std::lround(boxW * size / drawnAt)));
         const auto lines = Layout(faces, runs, wrap, mostLines);
         int widest = 0;
